@@ -1,0 +1,46 @@
+# Front door: `make run` and `make test` set everything up on a fresh Debian 12 machine.
+JOBS      ?= $(shell nproc)
+XVFB      := xvfb-run -a -s "-screen 0 1280x800x24"
+CMAKE_GEN := -G Ninja
+
+.PHONY: deps build run test bench fuzz tsan clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELUNE_TESTS=OFF
+	cmake --build build/release -j $(JOBS)
+
+run: build
+	@if [ -x build/release/src/velune4 ]; then ./build/release/src/velune4; \
+	else echo "make run: the editor's main window is not part of this build yet" >&2; exit 1; fi
+
+# The whole suite, built with AddressSanitizer and UndefinedBehaviorSanitizer, under a virtual X server.
+test: deps
+	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNE_SANITIZE=ON
+	cmake --build build/test -j $(JOBS)
+	cd build/test && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  $(XVFB) ctest --output-on-failure -j $(JOBS)
+
+# The worker and resampler threads under ThreadSanitizer.
+tsan: deps
+	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNE_TSAN=ON -DVELUNE_APP=OFF
+	cmake --build build/tsan -j $(JOBS)
+	cd build/tsan && ctest --output-on-failure -j $(JOBS) -R 'Thread|Worker|Resample'
+
+bench: deps
+	VELUNE_BENCH_TOOLS=1 bash scripts/install-deps.sh
+	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELUNE_TESTS=OFF -DVELUNE_BENCH=ON -DVELUNE_APP=OFF
+	cmake --build build/bench -j $(JOBS)
+	bash bench/run-all.sh build/bench
+
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVELUNE_FUZZ=ON -DVELUNE_TESTS=OFF -DVELUNE_APP=OFF
+	cmake --build build/fuzz -j $(JOBS)
+	bash fuzz/run-all.sh build/fuzz $(FUZZ_SECONDS)
+
+clean:
+	rm -rf build

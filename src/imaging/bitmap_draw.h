@@ -1,0 +1,12 @@
+#pragma once
+// Drawing one bitmap onto another with an opacity.
+#include <cstdint>
+
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+
+// Resamples source to the rectangle's size with filter, then blends its colour bytes over
+// destination by source alpha x opacity; the destination's alpha is unchanged. Parts of the
+// rectangle outside the destination are clipped.
+void FMXBitmapDraw(Bitmap& destination, const Bitmap& source, const RectF& rectangle, float opacity,
+                   std::uint8_t filter);

@@ -1,0 +1,21 @@
+#pragma once
+// A bitmap that loads and saves by file extension and carries a TGA author text and alpha flag.
+#include <string>
+
+#include "platform/bitmap.h"
+
+class TFMXBitmapEx : public Bitmap {
+ public:
+  TFMXBitmapEx(int AWidth = 0, int AHeight = 0) : Bitmap(AWidth, AHeight) {}
+
+  std::string Author = "ZAREN PROJECT";
+  bool hasAlpha = true;
+
+  // Loads by kind (FileExt); a non-zero Rotate then rotates by that many degrees.
+  void LoadFromFileEx(const std::string& AFileName, float Rotate);
+  // Saves by kind; kind 3 writes nothing.
+  void SaveToFileEx(const std::string& AFileName);
+};
+
+// 0 ".jpg" ".jpeg" ".png" ".bmp", 1 ".psd", 2 ".tga", 3 anything else (case-insensitive).
+int FileExt(const std::string& FileName);

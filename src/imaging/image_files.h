@@ -1,0 +1,15 @@
+#pragma once
+// Loading and saving single images: sculpt maps, source images with their previews, templates.
+#include <string>
+
+#include "platform/bitmap.h"
+
+// Loads FileName into bmp. 1 when its author text is exactly "ZAREN PROJECT" (every non-TGA image),
+// 0 for other TGA files, -1 when loading failed (bmp is then left as it was).
+int BitmapFromFile(const std::string& FileName, Bitmap& bmp);
+// Loads a source image into bmp and its 256 x 256 preview (filter 5); errors propagate.
+void VeBmpFromFile(const std::string& FileName, Bitmap& bmp, Bitmap& Preview);
+// Mode 0 rotates, 1 flips horizontally, 2 vertically; the preview is made again (filter 7).
+void VeBmpFlip(int Mode, Bitmap& bmp, Bitmap& Preview);
+// Writes bmp as PNG or 32-bit TGA under a free name; FileName returns the name written. Result 0.
+int BitmapToFile(std::string& FileName, const Bitmap& bmp);

@@ -1,0 +1,50 @@
+#pragma once
+// Vector drawing on a bitmap (antialiased), with the semantics of the framework's canvas: the
+// target holds premultiplied colour; stroke and fill colours are straight $AARRGGBB and are
+// blended with source-over. Usable from a worker thread (one canvas per bitmap at a time).
+#include <memory>
+
+#include "platform/bitmap.h"
+
+struct PointF {
+  double X = 0;
+  double Y = 0;
+};
+
+struct RectF {
+  double Left = 0;
+  double Top = 0;
+  double Right = 0;
+  double Bottom = 0;
+  double Width() const { return Right - Left; }
+  double Height() const { return Bottom - Top; }
+};
+
+class Canvas {
+ public:
+  explicit Canvas(Bitmap& target);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  // Drawing happens between BeginScene and EndScene; EndScene makes it visible in the bitmap.
+  // The bitmap must not be resized in between.
+  bool BeginScene();
+  void EndScene();
+
+  void SetStrokeThickness(double thickness);
+  void SetStrokeColor(TAlphaColor color);
+
+  // A straight line with the current stroke, its colour's alpha multiplied by opacity (0..1).
+  void DrawLine(PointF from, PointF to, double opacity);
+  // Draws the src_rect part of src into dst_rect, scaled with bilinear interpolation (or nearest
+  // when high_speed), with the given opacity; src holds premultiplied colour.
+  void DrawBitmap(const Bitmap& src, RectF src_rect, RectF dst_rect, double opacity,
+                  bool high_speed = false);
+  // Fills a rectangle with colour, its alpha multiplied by opacity.
+  void FillRect(RectF rect, TAlphaColor color, double opacity);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// The framework image codecs: PNG, JPEG and BMP (and whatever else Qt's image plugins read).
+//
+// Loading gives premultiplied R, G, B, A bytes, as the framework's bitmaps hold them; saving takes
+// premultiplied bytes and writes straight colour. Usable from any thread.
+#include <stdexcept>
+#include <string>
+
+#include "platform/bitmap.h"
+
+class ImageCodecError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// True when the framework codecs handle this file extension (".png", ".jpg", ".jpeg", ".bmp";
+// case-insensitive, with the dot).
+bool IsCodecExtension(const std::string& extension);
+
+// Loads an image file into bmp (resized to the image). Raises FileError when the file cannot be
+// read and ImageCodecError when it is not a decodable image; bmp is then unchanged.
+void LoadImageFile(const std::string& path, Bitmap& bmp);
+// As LoadImageFile, from bytes in memory.
+void LoadImageData(const void* data, std::size_t size, Bitmap& bmp);
+
+// Saves bmp in the format its extension names (PNG, JPEG or BMP), un-premultiplying the colour.
+// The file is written through a temporary file and moved into place when complete (an existing
+// file is replaced). Raises ImageCodecError or FileError; nothing is left half-written.
+void SaveImageFile(const std::string& path, const Bitmap& bmp);

@@ -1,0 +1,32 @@
+#pragma once
+// Numbers as text, without ever touching the process's C locale.
+//
+// Two number formats exist: the user's locale (decimal separator taken once, at first use, from the
+// environment's locale) for the settings file and typed values, and DotFormatSettings, "." whatever
+// the locale, for model files.
+#include <string>
+#include <string_view>
+
+struct FormatSettings {
+  char DecimalSeparator = '.';
+};
+
+// The user's locale format, determined once.
+const FormatSettings& LocaleFormatSettings();
+// "." as decimal separator.
+extern const FormatSettings DotFormatSettings;
+
+// General format: at most 15 significant digits, no trailing zeros, scientific notation ("1E20",
+// "1.5E-7") when the exponent is below -5 or above 14. The separator comes from fs.
+std::string FloatToStr(double value, const FormatSettings& fs);
+
+// Parses a floating-point text: optional surrounding blanks, a sign, digits with fs's separator,
+// an optional exponent. Rejects anything else (including "inf" and "nan"). Returns false on failure
+// and leaves value unchanged.
+bool TryStrToFloat(std::string_view text, double& value, const FormatSettings& fs);
+double StrToFloatDef(std::string_view text, double default_value, const FormatSettings& fs);
+
+// Parses a 32-bit integer: decimal with an optional sign, or hexadecimal after "0x"/"0X"/"$".
+// Out-of-range values fail. Returns false on failure and leaves value unchanged.
+bool TryStrToInt(std::string_view text, int& value);
+int StrToIntDef(std::string_view text, int default_value);
