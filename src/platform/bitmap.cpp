@@ -11,7 +11,7 @@ void Bitmap::SetSize(int width, int height) {
   height = std::max(height, 0);
   const std::size_t count = std::size_t(width) * std::size_t(height);
   if (count > std::numeric_limits<std::size_t>::max() / 4) throw std::bad_alloc();
-  std::vector<std::uint8_t> pixels(count * 4, 0);  // allocate first: a failure leaves us intact
+  CheckedVector<std::uint8_t> pixels(count * 4, 0);  // allocate first: a failure leaves us intact
   pixels_.swap(pixels);
   width_ = width;
   height_ = height;
@@ -64,7 +64,7 @@ void Bitmap::Rotate(double degrees) {
   }
   // Quarter turns swap the sides: source pixel (x, y) goes to (h-1-y, x) clockwise, (y, w-1-x)
   // anticlockwise.
-  std::vector<std::uint8_t> out(pixels_.size());
+  CheckedVector<std::uint8_t> out(pixels_.size());
   const auto* src = reinterpret_cast<const std::uint32_t*>(pixels_.data());
   auto* dst = reinterpret_cast<std::uint32_t*>(out.data());
   const int w = width_, h = height_;

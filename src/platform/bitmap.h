@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/checked_alloc.h"
 #include "platform/color.h"
 
 enum class MapAccess { Read, Write, ReadWrite };
@@ -87,5 +88,5 @@ class Bitmap {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  CheckedVector<std::uint8_t> pixels_;
 };

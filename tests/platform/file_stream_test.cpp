@@ -1,0 +1,123 @@
+#include "platform/file_stream.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("velune-fs-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    fs::permissions(dir_, fs::perms::owner_all);
+    fs::remove_all(dir_);
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  size_t EntryCount() const {
+    return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+  }
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(FileStreamTest, WriteReadSeek) {
+  {
+    FileStream out = FileStream::Create(Path("a.bin"));
+    EXPECT_EQ(out.Write("hello world", 11), 11);
+    EXPECT_EQ(out.Position(), 11);
+    out.Close();
+  }
+  FileStream in = FileStream::OpenRead(Path("a.bin"));
+  EXPECT_EQ(in.Size(), 11);
+  char buf[16] = {};
+  in.Seek(6);
+  EXPECT_EQ(in.Read(buf, 16), 5);  // short read at the end
+  EXPECT_EQ(std::string(buf, 5), "world");
+  EXPECT_EQ(in.Read(buf, 4), 0);
+  in.Seek(0);
+  EXPECT_THROW(in.ReadExact(buf, 12), FileError);
+  EXPECT_THROW(in.Seek(-1), FileError);
+  EXPECT_EQ(ReadWholeFile(Path("a.bin")), "hello world");
+}
+
+TEST_F(FileStreamTest, ErrorsNameThePath) {
+  try {
+    FileStream::OpenRead(Path("missing.bin"));
+    FAIL();
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("missing.bin"), std::string::npos);
+  }
+  EXPECT_THROW(FileStream::OpenRead(dir_.string()), FileError);
+  FileStream::Create(Path("x")).Close();
+  EXPECT_THROW(FileStream::Create(Path("x"), true), FileError);
+}
+
+TEST_F(FileStreamTest, AtomicWriterReplacesOnlyWhenComplete) {
+  {
+    FileStream old = FileStream::Create(Path("t.txt"));
+    old.Write("old", 3);
+  }
+  {
+    AtomicFileWriter w(Path("t.txt"));
+    w.Stream().Write("new", 3);
+    // Not committed: the old file survives and the temporary file is gone.
+  }
+  EXPECT_EQ(ReadWholeFile(Path("t.txt")), "old");
+  EXPECT_EQ(EntryCount(), 1u);
+
+  AtomicFileWriter w(Path("t.txt"));
+  w.Stream().Write("new", 3);
+  EXPECT_FALSE(w.Commit(false));  // taken: not replaced
+  EXPECT_EQ(ReadWholeFile(Path("t.txt")), "old");
+  EXPECT_TRUE(w.CommitAs(Path("t_001.txt"), false));
+  EXPECT_EQ(ReadWholeFile(Path("t_001.txt")), "new");
+
+  AtomicFileWriter r(Path("t.txt"));
+  r.Stream().Write("newer", 5);
+  EXPECT_TRUE(r.Commit(true));
+  EXPECT_EQ(ReadWholeFile(Path("t.txt")), "newer");
+  EXPECT_EQ(EntryCount(), 2u);
+}
+
+TEST_F(FileStreamTest, AtomicWriterFailsCleanlyInReadOnlyFolder) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_THROW(AtomicFileWriter(Path("t.txt")), FileError);
+}
+
+TEST_F(FileStreamTest, FullDiskLeavesNoFile) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP();
+  FileStream full = FileStream::Create("/dev/full");
+  char block[4096] = {};
+  EXPECT_THROW(
+      {
+        full.Write(block, sizeof block);
+        full.Close();
+      },
+      FileError);
+}
+
+TEST_F(FileStreamTest, Folders) {
+  const std::string deep = Path("a/b/c");
+  EXPECT_FALSE(DirectoryExists(deep));
+  ForceDirectories(deep);
+  EXPECT_TRUE(DirectoryExists(deep));
+  ForceDirectories(deep);  // already there
+  FileStream::Create(Path("f")).Close();
+  EXPECT_TRUE(FileExists(Path("f")));
+  EXPECT_FALSE(FileExists(deep));
+  EXPECT_THROW(ForceDirectories(Path("f/sub")), FileError);
+}
