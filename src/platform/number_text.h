@@ -17,7 +17,7 @@ const FormatSettings& LocaleFormatSettings();
 extern const FormatSettings DotFormatSettings;
 
 // General format: at most 15 significant digits, no trailing zeros, scientific notation ("1E20",
-// "1.5E-7") when the exponent is below -5 or above 14. The separator comes from fs.
+// "1.5E-7") when the decimal exponent is below -4 or above 14. The separator comes from fs.
 std::string FloatToStr(double value, const FormatSettings& fs);
 
 // Parses a floating-point text: optional surrounding blanks, a sign, digits with fs's separator,

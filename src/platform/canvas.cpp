@@ -1,0 +1,82 @@
+#include "platform/canvas.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+
+namespace {
+
+// A straight colour with its alpha scaled by opacity.
+QColor ToQColor(TAlphaColor c, double opacity) {
+  QColor q(ColorR(c), ColorG(c), ColorB(c));
+  q.setAlphaF(float(ColorA(c) / 255.0 * opacity));
+  return q;
+}
+
+QRectF ToQRect(RectF r) { return QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)); }
+
+}  // namespace
+
+struct Canvas::Impl {
+  explicit Impl(Bitmap& t) : target(t) {}
+  Bitmap& target;
+  QImage image;  // wraps the target's memory while a scene is open
+  QPainter painter;
+  double thickness = 1;
+  TAlphaColor stroke = kColorBlack;
+};
+
+Canvas::Canvas(Bitmap& target) : impl_(std::make_unique<Impl>(target)) {}
+
+Canvas::~Canvas() { EndScene(); }
+
+bool Canvas::BeginScene() {
+  if (impl_->painter.isActive()) return true;
+  Bitmap& t = impl_->target;
+  if (t.IsEmpty()) return false;
+  // Painting goes straight into the bitmap's memory: the image does not own nor copy it.
+  impl_->image = QImage(t.Bits(), t.Width(), t.Height(), qsizetype(t.Width()) * 4,
+                        QImage::Format_RGBA8888_Premultiplied);
+  if (!impl_->painter.begin(&impl_->image)) {
+    impl_->image = QImage();
+    return false;
+  }
+  impl_->painter.setRenderHint(QPainter::Antialiasing, true);
+  return true;
+}
+
+void Canvas::EndScene() {
+  if (impl_->painter.isActive()) impl_->painter.end();
+  impl_->image = QImage();
+}
+
+void Canvas::SetStrokeThickness(double thickness) { impl_->thickness = thickness; }
+
+void Canvas::SetStrokeColor(TAlphaColor color) { impl_->stroke = color; }
+
+void Canvas::DrawLine(PointF from, PointF to, double opacity) {
+  QPainter& p = impl_->painter;
+  if (!p.isActive()) return;
+  p.setPen(QPen(ToQColor(impl_->stroke, opacity), impl_->thickness, Qt::SolidLine, Qt::FlatCap));
+  p.drawLine(QPointF(from.X, from.Y), QPointF(to.X, to.Y));
+}
+
+void Canvas::DrawBitmap(const Bitmap& src, RectF src_rect, RectF dst_rect, double opacity,
+                        bool high_speed) {
+  QPainter& p = impl_->painter;
+  if (!p.isActive() || src.IsEmpty()) return;
+  const QImage source(src.Bits(), src.Width(), src.Height(), qsizetype(src.Width()) * 4,
+                      QImage::Format_RGBA8888_Premultiplied);
+  p.save();
+  p.setOpacity(opacity);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, !high_speed);
+  p.drawImage(ToQRect(dst_rect), source, ToQRect(src_rect));
+  p.restore();
+}
+
+void Canvas::FillRect(RectF rect, TAlphaColor color, double opacity) {
+  QPainter& p = impl_->painter;
+  if (!p.isActive()) return;
+  p.fillRect(ToQRect(rect), ToQColor(color, opacity));
+}

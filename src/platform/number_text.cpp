@@ -1,0 +1,142 @@
+#include "platform/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <locale>
+#include <system_error>
+
+const FormatSettings DotFormatSettings{'.'};
+
+const FormatSettings& LocaleFormatSettings() {
+  // Asked once from the environment's locale object; the process's C locale is never changed, so
+  // the C library keeps formatting with ".".
+  static const FormatSettings settings = [] {
+    FormatSettings fs;
+    try {
+      const std::locale user("");
+      const char sep = std::use_facet<std::numpunct<char>>(user).decimal_point();
+      if (sep != '\0') fs.DecimalSeparator = sep;
+    } catch (const std::exception&) {
+      // An unknown locale name in the environment: keep ".".
+    }
+    return fs;
+  }();
+  return settings;
+}
+
+std::string FloatToStr(double value, const FormatSettings& fs) {
+  if (std::isnan(value)) return "NAN";
+  if (value == 0) return "0";  // also for -0
+  char buf[40];
+  // The C library formats with "." (the C locale is never switched away from "C").
+  const int n = std::snprintf(buf, sizeof buf, "%.15G", value);
+  std::string out;
+  out.reserve(std::size_t(n));
+  for (int i = 0; i < n; ++i) {
+    const char c = buf[i];
+    if (c == '.') {
+      out += fs.DecimalSeparator;
+    } else if (c == 'E') {
+      // Exponent without "+" and without leading zeros: "E20", "E-7".
+      out += 'E';
+      ++i;
+      if (buf[i] == '-') out += '-';
+      if (buf[i] == '-' || buf[i] == '+') ++i;
+      while (i < n - 1 && buf[i] == '0') ++i;
+      out.append(buf + i, buf + n);
+      break;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+bool TryStrToFloat(std::string_view text, double& value, const FormatSettings& fs) {
+  std::string_view s = TrimBlanks(text);
+  bool negative = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  // Only digits or the separator may start the number: this keeps out "inf", "nan", a second sign
+  // and blanks after the sign.
+  if (s.empty() || !((s.front() >= '0' && s.front() <= '9') || s.front() == fs.DecimalSeparator))
+    return false;
+  // from_chars reads "." only: swap in the configured separator, and refuse a "." that is not it.
+  std::string buf(s);
+  for (char& c : buf) {
+    if (c == fs.DecimalSeparator) {
+      c = '.';
+    } else if (c == '.') {
+      return false;
+    }
+  }
+  double parsed = 0;
+  const auto [end, ec] =
+      std::from_chars(buf.data(), buf.data() + buf.size(), parsed, std::chars_format::general);
+  if (ec != std::errc() || end != buf.data() + buf.size()) return false;
+  value = negative ? -parsed : parsed;
+  return true;
+}
+
+double StrToFloatDef(std::string_view text, double default_value, const FormatSettings& fs) {
+  double v = default_value;
+  TryStrToFloat(text, v, fs);
+  return v;
+}
+
+bool TryStrToInt(std::string_view text, int& value) {
+  std::string_view s = text;
+  // Leading blanks are skipped as the run-time library's integer parser does; trailing ones fail.
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  bool negative = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  int base = 10;
+  if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    base = 16;
+    s.remove_prefix(2);
+  } else if (!s.empty() && s[0] == '$') {
+    base = 16;
+    s.remove_prefix(1);
+  }
+  if (s.empty() || s.front() == '+' || s.front() == '-') return false;
+  std::uint64_t magnitude = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
+  if (ec != std::errc() || end != s.data() + s.size()) return false;
+  std::int64_t result;
+  if (base == 16) {
+    // Hexadecimal gives the 32-bit pattern, so "$FFFFFFFF" is -1 as in the run-time library.
+    if (magnitude > 0xFFFFFFFFu) return false;
+    result = std::int32_t(std::uint32_t(magnitude));
+    if (negative) result = std::int32_t(0u - std::uint32_t(result));
+  } else {
+    if (magnitude > (negative ? 2147483648u : 2147483647u)) return false;
+    result = negative ? -std::int64_t(magnitude) : std::int64_t(magnitude);
+  }
+  value = int(result);
+  return true;
+}
+
+int StrToIntDef(std::string_view text, int default_value) {
+  int v = default_value;
+  TryStrToInt(text, v);
+  return v;
+}

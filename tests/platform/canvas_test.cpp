@@ -1,0 +1,105 @@
+#include "platform/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+TEST(Canvas, HorizontalLineTouchesOnlyPixelsNearIt) {
+  Bitmap b(20, 20);
+  Canvas c(b);
+  ASSERT_TRUE(c.BeginScene());
+  c.SetStrokeThickness(1);
+  c.SetStrokeColor(0xFFFF0000u);
+  c.DrawLine({2, 10}, {18, 10}, 1.0);
+  c.EndScene();
+  const BitmapData m = b.Map();
+  int touched = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const TAlphaColor p = m.GetPixel(x, y);
+      if (p == 0) continue;
+      ++touched;
+      EXPECT_TRUE(y == 9 || y == 10) << x << "," << y;
+      EXPECT_TRUE(x >= 1 && x <= 18) << x << "," << y;
+      // Red only, premultiplied: the colour never exceeds the alpha.
+      EXPECT_EQ(ColorG(p), 0);
+      EXPECT_EQ(ColorB(p), 0);
+      EXPECT_LE(ColorR(p), ColorA(p));
+    }
+  EXPECT_GT(touched, 10);
+  EXPECT_GT(ColorA(m.GetPixel(10, 9)) + ColorA(m.GetPixel(10, 10)), 200);
+}
+
+TEST(Canvas, LineOpacityScalesAlpha) {
+  Bitmap full(10, 10), half(10, 10);
+  for (auto [bmp, opacity] : {std::pair{&full, 1.0}, std::pair{&half, 0.5}}) {
+    Canvas c(*bmp);
+    ASSERT_TRUE(c.BeginScene());
+    c.SetStrokeThickness(2);
+    c.SetStrokeColor(0xFF0000FFu);
+    c.DrawLine({0, 5}, {10, 5}, opacity);
+    c.EndScene();
+  }
+  EXPECT_EQ(ColorA(full.Map().GetPixel(5, 5)), 255);
+  EXPECT_NEAR(ColorA(half.Map().GetPixel(5, 5)), 128, 1);
+}
+
+TEST(Canvas, FillRectBlendsSourceOver) {
+  Bitmap b(4, 4);
+  b.Clear(MakeColor(255, 0, 0, 255));  // opaque blue
+  Canvas c(b);
+  ASSERT_TRUE(c.BeginScene());
+  c.FillRect({0, 0, 2, 4}, 0xFFFF0000u, 0.5);  // red at half opacity over the left half
+  c.EndScene();
+  const BitmapData m = b.Map();
+  const TAlphaColor left = m.GetPixel(0, 0);
+  EXPECT_EQ(ColorA(left), 255);
+  EXPECT_NEAR(ColorR(left), 128, 1);
+  EXPECT_NEAR(ColorB(left), 127, 1);
+  EXPECT_EQ(m.GetPixel(3, 3), MakeColor(255, 0, 0, 255));
+}
+
+TEST(Canvas, DrawBitmapWithOpacityBlendsAndScales) {
+  Bitmap src(2, 2);
+  src.Clear(MakeColor(255, 255, 255, 255));
+  Bitmap dst(8, 8);
+  dst.Clear(MakeColor(255, 0, 0, 0));
+  Canvas c(dst);
+  ASSERT_TRUE(c.BeginScene());
+  c.DrawBitmap(src, {0, 0, 2, 2}, {0, 0, 4, 4}, 0.5);
+  c.DrawBitmap(src, {0, 0, 2, 2}, {4, 4, 8, 8}, 1.0, true);
+  c.EndScene();
+  const BitmapData m = dst.Map();
+  const TAlphaColor blended = m.GetPixel(1, 1);
+  EXPECT_EQ(ColorA(blended), 255);
+  EXPECT_NEAR(ColorR(blended), 128, 1);
+  EXPECT_NEAR(ColorG(blended), 128, 1);
+  EXPECT_EQ(m.GetPixel(6, 6), kColorWhite);
+  EXPECT_EQ(m.GetPixel(6, 1), kColorBlack);
+}
+
+TEST(Canvas, EmptyBitmapRefusesTheScene) {
+  Bitmap empty;
+  Canvas c(empty);
+  EXPECT_FALSE(c.BeginScene());
+  c.DrawLine({0, 0}, {1, 1}, 1);  // ignored, no crash
+  c.EndScene();
+}
+
+TEST(Canvas, WorksOnAWorkerThread) {
+  Bitmap b(16, 16);
+  std::thread worker([&] {
+    Canvas c(b);
+    ASSERT_TRUE(c.BeginScene());
+    c.SetStrokeThickness(3);
+    c.SetStrokeColor(kColorWhite);
+    c.DrawLine({0, 8}, {16, 8}, 1);
+    c.EndScene();
+  });
+  worker.join();
+  EXPECT_EQ(b.Map().GetPixel(8, 8), kColorWhite);
+}
+
+}  // namespace
