@@ -14,8 +14,8 @@ using TDbl4x4 = std::array<std::array<double, 4>, 4>;  // [row][column]; transla
 using TDbl4x4s = std::vector<TDbl4x4>;
 
 inline constexpr TDbl3D Dbl3DZero = {0, 0, 0};
-// Tolerance of Dbl3DisSame.
-inline constexpr long double Dbl3DEpsilon = 1e-5L;
+// Tolerance of Dbl3DisSame, compared in double so that a difference of exactly 1e-5 counts as equal.
+inline constexpr double Dbl3DEpsilon = 1e-5;
 inline constexpr TDbl4x4 Dbl4x4Identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 // True when |a[i] - b[i]| <= 1e-5 on every axis (the bound counts as equal), tested x, y, z.

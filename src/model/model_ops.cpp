@@ -1,0 +1,150 @@
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "model/model.h"
+#include "settings/settings.h"
+
+void CSFree(TOBJStates& S) {
+  S.CS.clear();
+  S.CS.shrink_to_fit();
+  S.Count = 0;
+}
+
+void CSFNSet0(TOBJStates& S) {
+  for (int o = 0; o < S.Count; ++o) {
+    TOBJState& g = S.CS[o];
+    for (int i = 0; i < g.c; ++i) {
+      TObjFace& face = g.f[i];
+      TDbl3D e1, e2;
+      Dbl3DSub(face.v[2], face.v[0], e1);
+      Dbl3DNormalize(e1, e1);
+      Dbl3DSub(face.v[1], face.v[0], e2);
+      Dbl3DNormalize(e2, e2);
+      Dbl3DCross(e1, e2, face.np);
+      Dbl3DNormalize(face.np, face.np);
+    }
+  }
+}
+
+namespace {
+
+// The average of two corner normals, not normalised again.
+TDbl3D Half(const TDbl3D& a, const TDbl3D& b) {
+  TDbl3D r;
+  Dbl3DAdd(a, b, r);
+  return {r[0] / 2, r[1] / 2, r[2] / 2};
+}
+
+}  // namespace
+
+void CSFNSet2(TOBJStates& S) {
+  for (int o = 0; o < S.Count; ++o) {
+    TOBJState& g = S.CS[o];
+    for (int i = 0; i < g.c; ++i) {
+      TObjFace& face = g.f[i];
+      const bool s01 = Dbl3DisSame(face.v[0], face.v[1]);
+      const bool s12 = Dbl3DisSame(face.v[1], face.v[2]);
+      const bool s20 = Dbl3DisSame(face.v[2], face.v[0]);
+      if (s01 && s12) {
+        face.np = face.n[0];
+      } else if (s01 || s12) {
+        face.np = Half(face.n[0], face.n[2]);
+      } else if (s20) {
+        face.np = Half(face.n[0], face.n[1]);
+      }
+    }
+  }
+}
+
+void CSFNSet(TOBJStates& S) {
+  CSFNSet0(S);
+  CSFNSet2(S);
+}
+
+void CSMaximize(TOBJStates& S) {
+  // Seeded from the first group that has faces; a model without any face stays as it is.
+  int seed = 0;
+  while (seed < S.Count && S.CS[seed].c <= 0) ++seed;
+  if (seed >= S.Count) return;
+  TDbl3D mn = S.CS[seed].f[0].v[0];
+  TDbl3D mx = mn;
+  for (int o = seed; o < S.Count; ++o) {
+    const TOBJState& g = S.CS[o];
+    for (int i = 0; i < g.c; ++i)
+      for (const TDbl3D& p : g.f[i].v)
+        for (int a = 0; a < 3; ++a) {
+          if (p[a] < mn[a]) mn[a] = p[a];
+          if (p[a] > mx[a]) mx[a] = p[a];
+        }
+  }
+  TDbl3D ext;
+  Dbl3DSub(mx, mn, ext);
+  const double m = std::max(std::max(ext[0], ext[1]), ext[2]);
+  // All corners at one point (or no usable extent): there is no scale to fit by.
+  if (!(m > 0) || !std::isfinite(m)) return;
+  for (int o = seed; o < S.Count; ++o) {
+    TOBJState& g = S.CS[o];
+    for (int i = 0; i < g.c; ++i)
+      for (TDbl3D& p : g.f[i].v)
+        for (int a = 0; a < 3; ++a) p[a] = 2 * (p[a] - mn[a]) / m - ext[a] / m;
+  }
+}
+
+namespace {
+
+// Rotates the plane of axes a and b by the given angle in degrees:
+// (a, b) := (ca * a - sa * b, sa * a + ca * b).
+void RotateGroup(TOBJState& g, double degrees, int a, int b) {
+  if (degrees == 0) return;
+  const double angle = degrees / 180 * std::numbers::pi;
+  const double sa = std::sin(angle);
+  const double ca = std::cos(angle);
+  auto turn = [&](TDbl3D& p) {
+    const double pa = p[a];
+    const double pb = p[b];
+    p[a] = ca * pa - sa * pb;
+    p[b] = sa * pa + ca * pb;
+  };
+  for (int i = 0; i < g.c; ++i) {
+    TObjFace& face = g.f[i];
+    for (TDbl3D& p : face.v) turn(p);
+    for (TDbl3D& n : face.n) turn(n);
+    turn(face.np);
+  }
+}
+
+}  // namespace
+
+void CSRotate(const TOBJStates& Src, TOBJStates& Dst) {
+  // Bounded by both shapes, so a Dst of another shape is filled as far as it goes.
+  const int groups = std::min(Src.Count, Dst.Count);
+  for (int o = 0; o < groups; ++o) {
+    const TOBJState& src = Src.CS[o];
+    TOBJState& dst = Dst.CS[o];
+    const int faces = std::min(src.c, dst.c);
+    for (int i = 0; i < faces; ++i) {
+      dst.f[i].v = src.f[i].v;
+      dst.f[i].t = src.f[i].t;
+      dst.f[i].n = src.f[i].n;
+      dst.f[i].np = src.f[i].np;
+    }
+    RotateGroup(dst, RotateX, 1, 2);
+    RotateGroup(dst, RotateY, 0, 2);
+    RotateGroup(dst, RotateZ, 0, 1);
+  }
+}
+
+void CSCopy(const TOBJStates& Src, TOBJStates& Dst) {
+  if (Dst.Count > 0) CSFree(Dst);
+  Dst.Count = Src.Count;
+  Dst.CS.resize(Src.Count);
+  for (int o = 0; o < Src.Count; ++o) {
+    TOBJState& dst = Dst.CS[o];
+    dst.name = Src.CS[o].name;
+    dst.c = Src.CS[o].c;
+    dst.UVProf = Src.CS[o].UVProf;
+    dst.f.assign(dst.c, TObjFace{});
+  }
+  CSRotate(Src, Dst);
+}
