@@ -6,7 +6,15 @@
 
 #include "platform/bitmap.h"
 
-// Sizes dst by the size rules and fills it from src with the given filter.
+// Sizes dst by the size rules and fills it from src with the given filter. Nothing is done for an
+// empty source or when width and height are both negative. Width -1 follows the aspect from the
+// height as passed, 0 keeps the source's, others count by their absolute value; height -1 then
+// follows from that width; a result below 1 becomes 1. dst may be src itself.
 void FMXResampleTo(const Bitmap& src, Bitmap& dst, int width, int height, std::uint8_t filter);
-// The same, in place.
+// The same, in place; nothing is done for an empty bitmap, for its own width and height as
+// passed, or when nothing was resampled (both sizes negative).
 void FMXResample(Bitmap& bmp, int width, int height, std::uint8_t filter);
+
+// Fills dst, which already has its final size, from src: a plain copy when the sizes are equal,
+// otherwise the resampler of the filter number. A filter number above 11 draws nothing.
+void IEResampleIEBitmap(const Bitmap& src, Bitmap& dst, std::uint8_t filter);

@@ -1,0 +1,182 @@
+#include "imaging/file_names.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "platform/file_stream.h"
+#include "platform/ui_hooks.h"
+#include "settings/settings.h"
+
+std::string FileNameNewMsg;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A name is taken when anything is at the path, a folder or a dangling link included: writing
+// there could not create a file of that name.
+bool PathTaken(const std::string& path) {
+  std::error_code ec;
+  const fs::file_type type = fs::symlink_status(path, ec).type();
+  return type != fs::file_type::not_found && type != fs::file_type::none;
+}
+
+std::string FileNamePart(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string ReportLine(const std::string& name) {
+  return "File name was renamed to \"" + FileNamePart(name) + "\".";
+}
+
+// The counter of a base ending in "_" and three decimal digits, or -1.
+int ContinuedCounter(const std::string& base) {
+  const std::size_t n = base.size();
+  if (n <= 4 || base[n - 4] != '_') return -1;
+  int value = 0;
+  for (std::size_t i = n - 3; i < n; ++i) {
+    if (base[i] < '0' || base[i] > '9') return -1;
+    value = value * 10 + (base[i] - '0');
+  }
+  return value;
+}
+
+// Removes the report's last line when it names name: that name was given up.
+void RetractReportLine(const std::string& name) {
+  const std::string line = ReportLine(name);
+  const std::size_t n = FileNameNewMsg.size();
+  if (n < line.size() || FileNameNewMsg.compare(n - line.size(), line.size(), line) != 0) return;
+  const std::size_t start = n - line.size();
+  if (start == 0) {
+    FileNameNewMsg.clear();
+  } else if (start >= 2 && FileNameNewMsg.compare(start - 2, 2, "\r\n") == 0) {
+    FileNameNewMsg.erase(start - 2);
+  }
+}
+
+[[noreturn]] void FailWrite(const std::string& path, const std::error_code& ec) {
+  throw FileError("Cannot write file \"" + path + "\": " + ec.message());
+}
+
+// Moves temp onto name only when nothing is there; false when the name is taken. A hard link
+// refuses an existing target atomically; on file systems without hard links the name is
+// reserved by an exclusive create and then replaced by the finished file.
+bool MoveNoReplace(const std::string& temp, const std::string& name) {
+  std::error_code ec;
+  fs::create_hard_link(temp, name, ec);
+  if (!ec) {
+    fs::remove(temp, ec);
+    return true;
+  }
+  if (ec == std::errc::file_exists) return false;
+  if (ec != std::errc::operation_not_permitted && ec != std::errc::operation_not_supported &&
+      ec != std::errc::too_many_links && ec != std::errc::function_not_supported)
+    FailWrite(name, ec);
+  try {
+    FileStream::Create(name, true).Close();
+  } catch (const FileError&) {
+    if (PathTaken(name)) return false;
+    throw;
+  }
+  fs::rename(temp, name, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(name, ignored);
+    FailWrite(name, ec);
+  }
+  return true;
+}
+
+std::string TempNameFor(const std::string& name, const std::string& ext) {
+  std::random_device rd;
+  const std::uint64_t tag = (std::uint64_t(rd()) << 32) ^ rd();
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(tag));
+  return FolderOf(name) + "/." + hex + ".tmp" + ext;
+}
+
+}  // namespace
+
+std::string ExtractFileExt(const std::string& FileName) {
+  const auto dot = FileName.find_last_of("./");
+  return dot == std::string::npos || FileName[dot] != '.' ? std::string() : FileName.substr(dot);
+}
+
+std::string LowerCaseAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return text;
+}
+
+void FileNameNew(const std::string& Base, const std::string& Ext, std::string& Name) {
+  std::string candidate = Base + Ext;
+  if (FileOverWrite) {
+    Name = candidate;
+    return;
+  }
+  std::string base = Base;
+  const int continued = ContinuedCounter(base);
+  bool go_on = continued > 0;
+  long long counter = go_on ? continued : 0;
+  bool changed = false;
+  while (PathTaken(candidate)) {
+    if (go_on) {
+      base.erase(base.size() - 4);
+      go_on = false;
+    }
+    ++counter;
+    changed = true;
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%03lld", counter);
+    candidate = base + "_" + digits + Ext;
+  }
+  if (changed) {
+    if (!FileNameNewMsg.empty()) FileNameNewMsg += "\r\n";
+    FileNameNewMsg += ReportLine(candidate);
+  }
+  Name = candidate;
+}
+
+void FileNameNewDlg() {
+  if (!FileNameNewMsg.empty()) ShowWarning(FileNameNewMsg);
+  FileNameNewMsg.clear();
+}
+
+bool WriteToFreeName(std::string& Name, const std::string& Ext,
+                     const std::function<bool(const std::string& path)>& write) {
+  const std::string temp = TempNameFor(Name, Ext);
+  FileStream::Create(temp, true).Close();  // exclusive: the temporary name is ours alone
+  try {
+    if (!write(temp)) {
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      return false;
+    }
+    if (FileOverWrite) {
+      std::error_code ec;
+      fs::rename(temp, Name, ec);
+      if (ec) FailWrite(Name, ec);
+      return true;
+    }
+    while (!MoveNoReplace(temp, Name)) {
+      // Someone took the name since it was chosen: go on to the next free one.
+      RetractReportLine(Name);
+      FileNameNew(Name.substr(0, Name.size() - Ext.size()), Ext, Name);
+    }
+    return true;
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    throw;
+  }
+}

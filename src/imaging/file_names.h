@@ -1,0 +1,39 @@
+#pragma once
+// Free file names for saving, and the rename report.
+//
+// Saving never overwrites an existing file unless FileOverWrite is on: a taken name gets an
+// underscore and a three-digit counter. Every name that had to change adds a line to
+// FileNameNewMsg, which the save actions empty before saving and show with FileNameNewDlg after.
+// User-interface thread only.
+#include <functional>
+#include <string>
+
+// The extension of a file name from its last dot, with the dot; "" when the last path component
+// has no dot.
+std::string ExtractFileExt(const std::string& FileName);
+// ASCII letters in lower case, other bytes as they are.
+std::string LowerCaseAscii(std::string text);
+
+// The rename report: lines "File name was renamed to "<file name>"." joined by CR LF.
+extern std::string FileNameNewMsg;
+
+// Name := Base + Ext when that is free (or FileOverWrite is on). Otherwise Base + "_001" + Ext,
+// "_002" and so on; a Base ending in "_" and three digits above 0 goes on from that number under
+// its stem. Anything at the path (a file, folder or link) makes a name taken. A changed name
+// appends its line to FileNameNewMsg.
+void FileNameNew(const std::string& Base, const std::string& Ext, std::string& Name);
+
+// Shows the report as a warning when it is not empty, then empties it.
+void FileNameNewDlg();
+
+// Writes a file under Name, which FileNameNew(..., Ext, Name) has just chosen, without ever
+// leaving a half-written file under that name or destroying a file there: write(path) writes a
+// temporary file in the same folder whose name ends in Ext (so writers choosing the kind by
+// extension still do so), which is then moved onto Name. When write returns false (it wrote
+// nothing) nothing is moved and the result is false; otherwise true. With FileOverWrite on it
+// replaces an existing file. Otherwise, when Name was taken meanwhile, the file goes to the next
+// free name (as FileNameNew gives it), which Name returns and the report lists instead of the
+// abandoned one. Exceptions of write and failures of the move (FileError) propagate; the temporary
+// file is removed then.
+bool WriteToFreeName(std::string& Name, const std::string& Ext,
+                     const std::function<bool(const std::string& path)>& write);

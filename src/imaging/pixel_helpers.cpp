@@ -1,0 +1,88 @@
+#include "imaging/pixel_helpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+void Bitmap32AInit(Bitmap& Bmp, std::uint8_t a) {
+  const BitmapData d = Bmp.Map(MapAccess::Write);
+  for (int y = 0; y < d.Height(); ++y) {
+    std::uint8_t* p = d.Line(y);
+    for (int x = 0; x < d.Width(); ++x) p[std::size_t(x) * 4 + 3] = a;
+  }
+}
+
+namespace {
+
+std::uint8_t MeanByte(double sum, int n) {
+  double v = sum / n;
+  if (v < 0) v = 0;
+  if (v > 255) v = 255;
+  return std::uint8_t(std::trunc(v + 0.5));
+}
+
+}  // namespace
+
+void Bitmap32Blur(Bitmap& Bmp) {
+  const int W = Bmp.Width();
+  const int H = Bmp.Height();
+  if (W <= 0 || H <= 0) return;
+  // A fresh bitmap is transparent black: pixels without contributing neighbours end up so.
+  Bitmap T(W, H);
+  {
+    const BitmapData src = std::as_const(Bmp).Map();
+    const BitmapData dst = T.Map(MapAccess::Write);
+    // Wrapped neighbour columns and rows, five per position, as the texture repeats.
+    auto wrap_table = [](int size) {
+      std::vector<int> t(std::size_t(size) * 5);
+      for (int v = 0; v < size; ++v)
+        for (int o = -2; o <= 2; ++o)
+          t[std::size_t(v) * 5 + std::size_t(o + 2)] = ((v + o) % size + size) % size;
+      return t;
+    };
+    const std::vector<int> cols = wrap_table(W);
+    const std::vector<int> rows = wrap_table(H);
+    for (int y = 0; y < H; ++y) {
+      const std::uint8_t* line = src.Line(y);
+      std::uint8_t* out = dst.Line(y);
+      for (int x = 0; x < W; ++x) {
+        const std::uint8_t* p = line + std::size_t(x) * 4;
+        std::uint8_t* t = out + std::size_t(x) * 4;
+        if (p[3] > 0) {
+          t[0] = p[0];
+          t[1] = p[1];
+          t[2] = p[2];
+          t[3] = p[3];
+          continue;
+        }
+        double s0 = 0, s1 = 0, s2 = 0, sa = 0;
+        int n = 0;
+        for (int j = 0; j < 5; ++j) {
+          const std::uint8_t* qline = src.Line(rows[std::size_t(y) * 5 + std::size_t(j)]);
+          for (int i = 0; i < 5; ++i) {
+            const std::uint8_t* q =
+                qline + std::size_t(cols[std::size_t(x) * 5 + std::size_t(i)]) * 4;
+            const double qa = q[3];
+            if (qa > 0) {
+              s0 += q[0] / qa * 255;
+              s1 += q[1] / qa * 255;
+              s2 += q[2] / qa * 255;
+              sa += qa;
+              ++n;
+            }
+          }
+        }
+        if (n == 0) continue;
+        t[0] = MeanByte(s0, n);
+        t[1] = MeanByte(s1, n);
+        t[2] = MeanByte(s2, n);
+        t[3] = MeanByte(sa, n);
+      }
+    }
+  }
+  const BitmapData src = std::as_const(T).Map();
+  const BitmapData dst = Bmp.Map(MapAccess::Write);
+  for (int y = 0; y < H; ++y) std::copy(src.Line(y), src.Line(y) + std::size_t(W) * 4, dst.Line(y));
+}

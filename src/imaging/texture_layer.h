@@ -1,0 +1,66 @@
+#pragma once
+// The texture of one texture group: seven square layers over a background colour.
+//
+// Layers 0 to 5 hold the projections of the six view directions (index = VeDir), layer 6 the
+// shade bake (the shadow side). Every layer bitmap is TxWidth x TxWidth as TxWidth was when the
+// texture was created, for the texture's whole life; the layer bitmaps are never replaced, so
+// code may keep references to Tx[i].bmp and write its pixels directly (the bakes do).
+//
+// No locking: a bake worker writes the layers while the modal progress dialog blocks the user
+// interface; everything else runs on the user-interface thread.
+#include <array>
+#include <string>
+
+#include "platform/bitmap.h"
+#include "platform/color.h"
+
+struct TTxLayer {
+  bool b = false;  // in use: drawn into the merged texture and written to layered files
+  Bitmap bmp;      // the layer's pixels; straight colour written by the bakes
+};
+
+using TTx = std::array<TTxLayer, 7>;
+
+class TTxClass {
+ public:
+  // Creates seven empty TxWidth x TxWidth layers over the background colour c.
+  explicit TTxClass(TAlphaColor c);
+  TTxClass(const TTxClass&) = delete;
+  TTxClass& operator=(const TTxClass&) = delete;
+
+  TTx Tx;
+  TAlphaColor BkColor;
+
+  // Empties layer i (every pixel $00FFFFFF, not in use). i must be 0 to 6.
+  void LayerInit(int i);
+  void LayerInitAll();
+
+  // A new TxWidth x TxWidth bitmap filled with BkColor.
+  Bitmap LayerBaseBitmap() const;
+  // The background with every layer in use blended over it in layer order (alpha stays that of
+  // BkColor); with isGridDraw the texture grid on top while MeshTexure is on.
+  Bitmap MeargedBitmap32(bool isGridDraw) const;
+
+  // Saves the texture under a free name: a layered PSD when fn ends in ".psd" (any case),
+  // otherwise the merged texture without grid as PNG (".png", any case) or 32-bit TGA. fn returns
+  // the name chosen for the file. Write failures raise (nothing half-written is left under a
+  // user's name, and no existing file is destroyed); the result is false when the PSD writer
+  // refuses the layer list.
+  bool TxToFile(std::string& fn);
+  // Loads an image file stretched to TxWidth x TxWidth into layer i and marks it in use. False,
+  // with the layer unchanged, for i outside 0..6, a missing, unreadable or empty image.
+  bool TxFromFile(const std::string& fn, int i);
+
+ private:
+  // Draws the 32 x 32 texture grid onto Bmp (TxWidth x TxWidth) while MeshTexure is on.
+  void GridDraw(Bitmap& Bmp) const;
+  bool MeargedTxToFile(std::string fn) const;
+  bool TxToFilePSD(std::string& fn) const;
+};
+
+// The colour of grid line k: red for multiples of 8, blue for other multiples of 4, black for
+// other even k, grey for odd k.
+TAlphaColor SetCPPenColor32(int k);
+
+// The PSD layer name of texture layer i: "0" to "5", "Shadow" for 6.
+std::string LayerName(int i);

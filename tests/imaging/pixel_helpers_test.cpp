@@ -1,0 +1,89 @@
+#include "imaging/pixel_helpers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Bitmap Filled(int w, int h, TAlphaColor c) {
+  Bitmap b(w, h);
+  b.Clear(c);
+  return b;
+}
+
+}  // namespace
+
+TEST(PixelHelpers, RGBAToColor32PutsAlphaOnTop) {
+  EXPECT_EQ(RGBAToColor32(0x12, 0x34, 0x56, 0x78), 0x78123456u);
+  EXPECT_EQ(RGBAToColor32(0, 0, 0, 0xFF), 0xFF000000u);
+}
+
+TEST(PixelHelpers, Bitmap32AInitSetsOnlyAlpha) {
+  Bitmap b = Filled(3, 2, 0x80102030u);
+  Bitmap32AInit(b, 0);
+  const BitmapData m = b.Map();
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(m.GetPixel(x, y), 0x00102030u);
+}
+
+TEST(PixelHelpers, BlurSpreadsOnePixelTwoRingsPerCallWrappingAtEdges) {
+  // The single painted pixel sits at the corner, so the padding wraps to the far edges.
+  Bitmap b(16, 16);
+  b.Map(MapAccess::Write).SetPixel(0, 0, 0xFF336699u);
+  auto within = [](int v, int r) { return v <= r || v >= 16 - r; };
+  for (int ring : {2, 4}) {
+    Bitmap32Blur(b);
+    const BitmapData m = b.Map();
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const TAlphaColor expected = within(x, ring) && within(y, ring) ? 0xFF336699u : 0u;
+        ASSERT_EQ(m.GetPixel(x, y), expected) << "ring " << ring << " at " << x << "," << y;
+      }
+  }
+}
+
+TEST(PixelHelpers, BlurDividesColourByAlphaAndAveragesAlpha) {
+  struct Case {
+    std::vector<TAlphaColor> neighbours;  // placed left of the padded pixel
+    TAlphaColor expected;
+  };
+  const Case cases[] = {
+      // 100 / 200 * 255 = 127.5 rounds half up to 128; alpha stays 200.
+      {{MakeColor(200, 100, 100, 100)}, MakeColor(200, 128, 128, 128)},
+      // Two neighbours: colour (255 + 0) / 2 = 127.5 -> 128, alpha (255 + 1) / 2 = 128.
+      {{MakeColor(255, 255, 255, 255), MakeColor(1, 0, 0, 0)}, MakeColor(128, 128, 128, 128)},
+      // A colour byte above its alpha is clamped at 255.
+      {{MakeColor(10, 200, 0, 5)}, MakeColor(10, 255, 0, 128)},
+  };
+  for (const Case& c : cases) {
+    Bitmap b(9, 1);
+    {
+      const BitmapData m = b.Map(MapAccess::Write);
+      for (std::size_t i = 0; i < c.neighbours.size(); ++i)
+        m.SetPixel(int(3 - i), 0, c.neighbours[i]);
+    }
+    Bitmap32Blur(b);
+    EXPECT_EQ(b.Map().GetPixel(4, 0), c.expected);
+  }
+}
+
+TEST(PixelHelpers, BlurLeavesFullyTransparentAndFullyOpaqueBitmaps) {
+  Bitmap clear = Filled(7, 5, 0x00FFFFFFu);
+  Bitmap32Blur(clear);
+  EXPECT_EQ(clear, Bitmap(7, 5));  // every pixel transparent black: nothing contributes
+
+  Bitmap opaque(7, 5);
+  {
+    const BitmapData m = opaque.Map(MapAccess::Write);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 7; ++x)
+        m.SetPixel(x, y,
+                   MakeColor(std::uint8_t(1 + x + y), std::uint8_t(x * 30), 7, std::uint8_t(y)));
+  }
+  const Bitmap before = opaque;
+  Bitmap32Blur(opaque);
+  EXPECT_EQ(opaque, before);
+
+  Bitmap empty;
+  Bitmap32Blur(empty);
+  EXPECT_TRUE(empty.IsEmpty());
+}

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "imaging/bitmap_ex.h"
+#include "imaging/file_names.h"
+#include "imaging/texture_layer.h"
+#include "platform/image_codec.h"
+#include "platform/temp_dir.h"
+#include "settings/settings.h"
+
+namespace {
+
+class TextureExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsToDefaults();
+    TxWidth = 512;
+    MeshTexure = false;
+    FileNameNewMsg.clear();
+  }
+  void TearDown() override {
+    ResetSettingsToDefaults();
+    FileNameNewMsg.clear();
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  TempDir dir;
+};
+
+// Layer 0 half covered in red, layer 6 a blue square with soft alpha, both in use.
+void PaintLayers(TTxClass& t) {
+  {
+    const BitmapData m = t.Tx[0].bmp.Map(MapAccess::Write);
+    for (int y = 0; y < m.Height(); ++y)
+      for (int x = 0; x < m.Width() / 2; ++x) m.SetPixel(x, y, 0xFFFF0000u);
+  }
+  {
+    const BitmapData m = t.Tx[6].bmp.Map(MapAccess::Write);
+    for (int y = 10; y < 40; ++y)
+      for (int x = 200; x < 300; ++x) m.SetPixel(x, y, MakeColor(std::uint8_t(x), 0, 0, 255));
+  }
+  t.Tx[0].b = true;
+  t.Tx[6].b = true;
+}
+
+Bitmap Load(const std::string& name) {
+  TFMXBitmapEx b;
+  b.LoadFromFileEx(name, 0);
+  return std::move(static_cast<Bitmap&>(b));
+}
+
+// "name width height" of every layer that ImageMagick sees in a PSD file, bottom first; empty
+// when identify is not installed.
+std::vector<std::string> IdentifyLayers(const std::string& path) {
+  std::vector<std::string> out;
+  const std::string cmd = "identify -format '%l %w %h\\n' '" + path + "' 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+  if (!pipe) return out;
+  char line[256];
+  while (fgets(line, sizeof line, pipe.get())) {
+    std::string s(line);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    out.push_back(s);
+  }
+  return out;
+}
+
+bool HaveIdentify() { return std::system("identify -version >/dev/null 2>&1") == 0; }
+
+}  // namespace
+
+TEST_F(TextureExport, LayeredFileListsTheUsedLayers) {
+  if (!HaveIdentify()) GTEST_SKIP() << "ImageMagick identify not installed";
+  const struct {
+    bool layers, grid;
+    const char* name;
+    std::vector<std::string> expected;  // the merged image first, then the layers bottom to top
+  } cases[] = {
+      {true,
+       true,
+       "tex.psd",
+       {" 512 512", "Base 512 512", "0 512 512", "Shadow 512 512", "Grid 512 512"}},
+      {false, false, "empty.psd", {" 512 512", "Base 512 512"}},
+      {true, false, "upper.PSD", {" 512 512", "Base 512 512", "0 512 512", "Shadow 512 512"}},
+  };
+  for (const auto& c : cases) {
+    MeshTexure = c.grid;
+    TTxClass t(0xFFFFFFFFu);
+    if (c.layers) PaintLayers(t);
+    std::string fn = dir.File(c.name);
+    EXPECT_TRUE(t.TxToFile(fn));
+    EXPECT_EQ(fn, dir.File(c.name));
+    EXPECT_EQ(IdentifyLayers(fn), c.expected) << c.name;
+  }
+}
+
+TEST_F(TextureExport, LayeredFileOpensAsTheMergedTexture) {
+  TTxClass t(0xFFFFFFFFu);
+  PaintLayers(t);
+  std::string fn = dir.File("tex.psd");
+  ASSERT_TRUE(t.TxToFile(fn));
+  EXPECT_EQ(Load(fn), t.MeargedBitmap32(false));
+  // And loads back into a layer.
+  TTxClass u(0xFFFFFFFFu);
+  EXPECT_TRUE(u.TxFromFile(fn, 3));
+  EXPECT_TRUE(u.Tx[3].b);
+  EXPECT_EQ(u.Tx[3].bmp, t.MeargedBitmap32(false));
+}
+
+TEST_F(TextureExport, MergedFilesReadBackWithoutGrid) {
+  MeshTexure = true;
+  TTxClass t(0xFFFFFFFFu);
+  PaintLayers(t);
+  const Bitmap merged = t.MeargedBitmap32(false);
+  const struct {
+    const char* given;
+    const char* returned;
+    const char* written;
+  } cases[] = {{"tex.png", "tex.png", "tex.png"},
+               {"tex.tga", "tex.tga", "tex.tga"},
+               {"other.bmp", "other.bmp", "other.tga"},  // fn keeps the chosen name
+               {"tex.png", "tex_001.png", "tex_001.png"}};
+  for (const auto& c : cases) {
+    std::string fn = dir.File(c.given);
+    EXPECT_TRUE(t.TxToFile(fn));
+    EXPECT_EQ(fn, dir.File(c.returned));
+    EXPECT_EQ(Load(dir.File(c.written)), merged) << c.written;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("other.bmp")));
+  EXPECT_EQ(FileNameNewMsg, "File name was renamed to \"tex_001.png\".");
+}
+
+TEST_F(TextureExport, SavingUnderTakenNamesCountsOn) {
+  TxWidth = 32;
+  TTxClass t(0xFF808080u);
+  std::vector<std::string> names;
+  for (const char* given : {"name.png", "name.png", "name.png", "v_007.psd", "v_007.psd"}) {
+    std::string fn = dir.File(given);
+    t.TxToFile(fn);
+    names.push_back(std::filesystem::path(fn).filename().string());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"name.png", "name_001.png", "name_002.png",
+                                             "v_007.psd", "v_008.psd"}));
+  EXPECT_EQ(FileNameNewMsg,
+            "File name was renamed to \"name_001.png\".\r\n"
+            "File name was renamed to \"name_002.png\".\r\n"
+            "File name was renamed to \"v_008.psd\".");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"name.png", "name_001.png", "name_002.png",
+                                                 "v_007.psd", "v_008.psd"}));
+}
+
+TEST_F(TextureExport, FailedWriteKeepsTheReplacedFile) {
+  // Writes beyond a file-size limit fail (EFBIG) as on a full disk.
+  TTxClass t(0xFFFFFFFFu);
+  std::mt19937 noise(7);
+  {
+    const BitmapData m = t.Tx[2].bmp.Map(MapAccess::Write);
+    for (int y = 0; y < m.Height(); ++y)
+      for (int x = 0; x < m.Width(); ++x) m.SetPixel(x, y, TAlphaColor(noise()) | 0xFF000000u);
+  }
+  t.Tx[2].b = true;
+  FileOverWrite = true;
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  for (const char* name : {"tex.png", "tex.tga", "tex.psd"}) {
+    WriteTextFile(dir.File(name), "old");
+    rlimit small = old_limit;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string fn = dir.File(name);
+    bool thrown = false;
+    try {
+      t.TxToFile(fn);
+    } catch (const std::exception&) {
+      thrown = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    EXPECT_TRUE(thrown) << name;
+    EXPECT_EQ(ReadTextFile(dir.File(name)), "old") << name;
+    std::filesystem::remove(dir.File(name));
+    EXPECT_TRUE(Entries().empty()) << name;
+  }
+  std::signal(SIGXFSZ, old_handler);
+}
+
+TEST_F(TextureExport, FromFileStretchesIntoTheLayer) {
+  Bitmap image(300, 200);
+  image.Clear(0xFF336699u);
+  SaveImageFile(dir.File("wide.png"), image);
+  Bitmap clear(300, 200);
+  SaveImageFile(dir.File("clear.png"), clear);
+  WriteTextFile(dir.File("odd.gif"), "GIF89a");
+  WriteTextFile(dir.File("broken.png"), "not an image");
+
+  TTxClass t(0xFFFFFFFFu);
+  EXPECT_TRUE(t.TxFromFile(dir.File("wide.png"), 5));
+  EXPECT_TRUE(t.Tx[5].b);
+  EXPECT_EQ(t.Tx[5].bmp.Width(), 512);
+  EXPECT_EQ(t.Tx[5].bmp.Height(), 512);
+  EXPECT_EQ(t.Tx[5].bmp.Map().GetPixel(400, 300), 0xFF336699u);
+
+  EXPECT_TRUE(t.TxFromFile(dir.File("clear.png"), 6));
+  EXPECT_TRUE(t.Tx[6].b);
+  EXPECT_EQ(ColorA(t.Tx[6].bmp.Map().GetPixel(100, 100)), 0);
+
+  // Failures leave the layer as it was, pixels and flag.
+  const Bitmap before = t.Tx[5].bmp;
+  for (int i : {-1, 7}) EXPECT_FALSE(t.TxFromFile(dir.File("wide.png"), i));
+  for (const char* name : {"missing.png", "broken.png", "odd.gif"}) {
+    EXPECT_FALSE(t.TxFromFile(dir.File(name), 5)) << name;
+    EXPECT_EQ(t.Tx[5].bmp, before) << name;
+    EXPECT_TRUE(t.Tx[5].b);
+    EXPECT_FALSE(t.TxFromFile(dir.File(name), 1)) << name;
+    EXPECT_FALSE(t.Tx[1].b);
+  }
+}
