@@ -1,0 +1,72 @@
+#pragma once
+// The light-view projection and the depth map: the model seen along one direction as a z-buffer
+// of the nearest faces.
+//
+// Depth-map space: x and y are cell coordinates, z a depth in the same units, larger z nearer to
+// the light (or viewer). A model coordinate of 1.0 spans Scale cells; the model origin lies at
+// cell (DW - 1, DW - 1), depth DW - 1. The map is square with side N = 2 DW - 1; cell (x, y) is
+// DepthMap[y N + x].
+//
+// Faces carry a running number over the whole model: group 0's faces first, then group 1's, and
+// so on. DepthNormals and the cells' ID use it.
+//
+// DepthMap and DepthNormals are process-wide and unlocked: while a bake builds and reads them,
+// nothing else may rebuild them.
+#include <cstdint>
+#include <vector>
+
+#include "model/model.h"
+
+class BakeContext;
+
+#pragma pack(push, 4)
+// One cell: the largest depth entered and the running number of the face that entered it.
+// Packed, so Dp is not always 8-byte aligned: read and write the fields directly or by value,
+// never through a double& or double* (gtest's EXPECT_EQ binds references: copy first).
+struct TDepthCell {
+  double Dp;
+  std::int32_t ID;
+};
+#pragma pack(pop)
+static_assert(sizeof(TDepthCell) == 12, "depth-map cells are packed 12-byte records");
+
+using TDepthMap = std::vector<TDepthCell>;
+using TDepthNormals = std::vector<double>;
+
+// Dp of an empty cell (its ID is -1).
+inline constexpr double DepthEmpty = -65535.0;
+
+// The one depth map, built for one bake stage or pane drawing and emptied by that caller after its
+// lookups.
+extern TDepthMap DepthMap;
+// L . np per face in running order, for the L last given to CSToDepthNormals.
+extern TDepthNormals DepthNormals;
+
+// Fills DepthNormals with L . np of every face in running order (length = sum of the groups' c).
+void CSToDepthNormals(const TOBJStates& model, const TDbl3D& L);
+
+// The angles A, B that turn -V onto +z; V is the direction in which the light travels.
+void DecToRad(const TDbl3D& V, double& A, double& B);
+// The fixed angles of the current view direction VeDir (anything outside 0..4 counts as top).
+void DecToRad2(double& A, double& B);
+
+// Projects model point P into depth-map space: rotation by B about the Z axis, then by A about the
+// X axis, then each component Scale * q + Offset - 1.0 (the builders and lookups pass DW).
+void setview(int Scale, int Offset, const TDbl3D& P, double A, double B, TDbl3D& Q);
+
+// Builds DepthMap (N x N cells, N = 2 DW - 1) from the faces whose DepthNormals value is not
+// negative; DepthNormals must have been filled for this model just before. A cell keeps the
+// largest depth; on equal depth the face entered first keeps it. Faces are clipped to the map;
+// degenerate faces (no area in x and y) enter nothing.
+//
+// With ctx (a bake worker's build) the stop request is tested before each face, returning at once
+// with the faces entered so far kept, and the progress counter advances after each face.
+//
+// DW must be at least 1 and DepthNormals must cover every face (std::invalid_argument otherwise,
+// DepthMap unchanged). When the memory for the map cannot be had, std::bad_alloc is thrown and
+// DepthMap is left empty.
+void TxCSToDepthMap(const TOBJStates& model, int Scale, double A, double B, int DW,
+                    BakeContext* ctx = nullptr);
+
+// Empties DepthMap and releases its memory.
+void DepthMapFree();

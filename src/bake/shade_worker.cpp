@@ -1,0 +1,83 @@
+#include "bake/shade_worker.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "bake/ambient_occlusion.h"
+#include "bake/depth_map.h"
+#include "bake/lighting.h"
+#include "bake/shade_compositing.h"
+#include "bake/shadow_maps.h"
+#include "bake/sumi_draw.h"
+#include "bake/texture_bake.h"
+#include "settings/settings.h"
+
+int ShadowBakeMaxStatus(int GroupCount) {
+  int n = 1;
+  if (SelfShadow > 0 || AOValue > 0) n += 1;
+  if (AOValue > 0) n += 1;
+  return GroupCount * n * 100;
+}
+
+int TextureBakeMaxStatus(int GroupCount) { return GroupCount * (BakeType != 1 ? 2 : 1) * 100; }
+
+TTxCSShadeWorker::TTxCSShadeWorker(TOBJStates* PCS, const TDbl3D& Light, const TDbl3D& Eye,
+                                   int dpWidth)
+    : TWorkerThread(ShadowBakeMaxStatus(PCS->Count)), PCS(PCS), Light(Light), Eye(Eye), dpWidth(dpWidth) {}
+
+void TTxCSShadeWorker::Execute() {
+  const TOBJStates& model = *PCS;
+  BakeContext& ctx = Context();
+  Dbl3DNormalize(Light, Light);
+  Dbl3DNormalize(Eye, Eye);
+  TTxShadowMaps ShadowMaps, AOMaps;
+  TxShadowMapsCreate(ShadowMaps, model.Count);
+  TxShadowMapsCreate(AOMaps, model.Count);
+  CSToDepthNormals(model, Light);
+  double A, B;
+  DecToRad(Light, A, B);
+  if (SelfShadow > 0 || AOValue > 0) {
+    // The process-wide map is not left holding hundreds of megabytes when a stage throws.
+    struct FreeDepthMap {
+      ~FreeDepthMap() { DepthMapFree(); }
+    } freeDepthMap;
+    const double dw = std::round(1.5 * dpWidth);
+    if (!(dw <= std::numeric_limits<int>::max())) throw std::invalid_argument("depth map width too large");
+    const int DW = int(dw);
+    TxCSToDepthMap(model, dpWidth, A, B, DW, &ctx);
+    if (SelfShadow > 0) {
+      TxShadowMapsInit(ShadowMaps, ShadowMapEmpty);
+      TxDepthMapToSelfShadow(model, dpWidth, DW, A, B, ShadowMaps);
+    } else {
+      TxShadowMapsInit(ShadowMaps, 1.0);
+    }
+    if (AOValue > 0) {
+      TxShadowMapsInit(AOMaps, ShadowMapEmpty);
+      CSToAmbientOcclusions(model, dpWidth, A, B, DW, AOMaps, ctx);
+    } else {
+      TxShadowMapsInit(AOMaps, 1.0);
+    }
+  }
+  if (ShadingType == 3)
+    TxDrawShadowSumi(model, ctx);
+  else
+    TxDrawShadowPhong(Light, Eye, model, NormalFuncFor(ShadingType), LightingFuncFor(LightingType),
+                      ShadowMaps, AOMaps, ctx);
+}
+
+TVELUNEAeraWorker::TVELUNEAeraWorker(TOBJStates* PCS, int dpWidth)
+    : TWorkerThread(TextureBakeMaxStatus(PCS->Count)), PCS(PCS), dpWidth(dpWidth) {}
+
+void TVELUNEAeraWorker::Execute() { VELUNEAeraBake(*PCS, dpWidth, Context()); }
+
+void ShadowBakeRun(TOBJStates& CS, const TDbl3D& Light, const TDbl3D& Eye, int dpWidth,
+                   const TWorkerPoll& poll, int interval_ms) {
+  TTxCSShadeWorker W(&CS, Light, Eye, dpWidth);
+  RunWorker(W, poll, interval_ms);
+}
+
+void TextureBakeRun(TOBJStates& CS, int dpWidth, const TWorkerPoll& poll, int interval_ms) {
+  TVELUNEAeraWorker W(&CS, dpWidth);
+  RunWorker(W, poll, interval_ms);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The two bake workers: the shade bake (shadow layer from a light and an eye direction) and the
+// texture bake (source image of the current view direction onto its layer), each on its own
+// thread.
+//
+// While a worker runs it uses the model behind PCS, the settings, Textures and their layers, the
+// source images and placements, DepthMap and DepthNormals; nothing else may change them meanwhile.
+#include "bake/worker.h"
+#include "model/model.h"
+
+// The progress maxima: 100 per group and reporting stage. The shade bake reports its writing
+// stage, plus the depth-map build when SelfShadow or AOValue is above 0, plus ambient occlusion
+// when AOValue is above 0; the texture bake its projection, plus the depth-map build under
+// "Sunrays" (BakeType other than 1).
+int ShadowBakeMaxStatus(int GroupCount);
+int TextureBakeMaxStatus(int GroupCount);
+
+class TTxCSShadeWorker final : public TWorkerThread {
+ public:
+  // MaxStatus from ShadowBakeMaxStatus; dpWidth is the DepthMapWidth setting.
+  TTxCSShadeWorker(TOBJStates* PCS, const TDbl3D& Light, const TDbl3D& Eye, int dpWidth);
+  ~TTxCSShadeWorker() override { WaitFor(); }
+
+  TOBJStates* const PCS;
+  // Direction in which the light travels (light towards model), and from the eye towards the
+  // model; normalised when the bake starts.
+  TDbl3D Light;
+  TDbl3D Eye;
+  const int dpWidth;
+
+ protected:
+  // Stages in order: depth normals and light angles; when SelfShadow or AOValue is above 0 the
+  // depth map (DW = Round(1.5 dpWidth)), cast shadows (else all 1.0) and ambient occlusion (else
+  // all 1.0), DepthMap emptied after them; then the Sumi stage when ShadingType is 3, otherwise
+  // the shade compositing with the normal and lighting functions the settings select. After a
+  // stop request every later stage is still entered and returns at its first test; the cast
+  // shadows have no test and run to their end.
+  void Execute() override;
+};
+
+class TVELUNEAeraWorker final : public TWorkerThread {
+ public:
+  // MaxStatus from TextureBakeMaxStatus; dpWidth is the DepthMapWidth setting.
+  TVELUNEAeraWorker(TOBJStates* PCS, int dpWidth);
+  ~TVELUNEAeraWorker() override { WaitFor(); }
+
+  TOBJStates* const PCS;
+  const int dpWidth;
+
+ protected:
+  void Execute() override;
+};
+
+// Runs a whole bake on a worker thread and returns when it has ended; poll (when given) is called
+// about every interval_ms milliseconds meanwhile and once at the end, and may ask the worker to
+// stop. An exception that ended the bake is rethrown. For tools, tests and benchmarks.
+void ShadowBakeRun(TOBJStates& CS, const TDbl3D& Light, const TDbl3D& Eye, int dpWidth,
+                   const TWorkerPoll& poll = {}, int interval_ms = 10);
+void TextureBakeRun(TOBJStates& CS, int dpWidth, const TWorkerPoll& poll = {},
+                    int interval_ms = 10);

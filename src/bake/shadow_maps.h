@@ -1,0 +1,47 @@
+#pragma once
+// Per-texel grids of doubles, one per texture group, with the edge-filling blur, and the
+// cast-shadow stage that fills them from the depth map.
+#include <vector>
+
+#include "model/model.h"
+
+// TxWidth x TxWidth values indexed [column][row].
+using TTxShadowMap = std::vector<std::vector<double>>;
+// One map per texture group, in group order.
+using TTxShadowMaps = std::vector<TTxShadowMap>;
+
+// A cell holding exactly this has not been written. Written shadow and ambient values run from
+// 0.0 (dark) to 1.0 (lit).
+inline constexpr double ShadowMapEmpty = -2.0;
+
+// Weights of the blur, [i + 2][j + 2] for column offset i and row offset j: the outer product of
+// (1, 2, 4, 2, 1) with itself.
+extern const double BlurKernel[5][5];
+
+// TxWidth columns of TxWidth cells, all 0.0. Throws std::bad_alloc when the memory cannot be had.
+void TxShadowMapCreate(TTxShadowMap& Map);
+void TxShadowMapFree(TTxShadowMap& Map);
+void TxShadowMapInit(TTxShadowMap& Map, double Value);
+// Count maps, each created as above.
+void TxShadowMapsCreate(TTxShadowMaps& Maps, int Count);
+void TxShadowMapsFree(TTxShadowMaps& Maps);
+void TxShadowMapsInit(TTxShadowMaps& Maps, double Value);
+
+// Reading the map as it was before the call: a written cell becomes the weighted mean of the
+// written cells of its 5 x 5 neighbourhood (itself included), an empty cell the mean of the
+// written cells among its eight neighbours, or Fill when there is none. Neighbours wrap around
+// every edge. Works on any square map.
+void TxShadowMapBlurAll(TTxShadowMap& Map, double Fill);
+
+// The cast-shadow stage. Needs DepthNormals and DepthMap built just before for this model with the
+// same Scale, DW, A and B, and Maps holding one TxWidth x TxWidth map per group initialised to
+// ShadowMapEmpty. For each face turned towards the light, each of its texels becomes 1.0 (lit)
+// where the face owns the depth cell under the texel's point, the cell is empty, or the point lies
+// less than 0.1 depth units below it, else 0.0; points beyond the map use the nearest border cell.
+// Each group's map is then blurred with fill 0.0. Throws std::invalid_argument when the depth map,
+// the normals or the maps do not fit the model (nothing is written then).
+void TxDepthMapToSelfShadow(const TOBJStates& model, int Scale, int DW, double A, double B,
+                            TTxShadowMaps& Maps);
+
+// Throws std::invalid_argument unless Maps holds at least Count maps of TxWidth x TxWidth cells.
+void TxShadowMapsCheck(const TTxShadowMaps& Maps, int Count);

@@ -1,0 +1,152 @@
+#include "bake/texture_bake.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+
+#include "bake/depth_map.h"
+#include "bake/texel_walk.h"
+#include "bake/texture_set.h"
+#include "imaging/pixel_helpers.h"
+#include "settings/settings.h"
+
+void VELUNEBmpCreate(TVELUNEBmp& Buf) {
+  const std::size_t w = std::size_t(std::max(TxWidth, 0));
+  Buf.assign(w, std::vector<TAlphaColor>(w, 0));
+}
+
+void VELUNEBmpFree(TVELUNEBmp& Buf) { TVELUNEBmp().swap(Buf); }
+
+void VELUNEBmpToBitmap(const TVELUNEBmp& Buf, Bitmap& Bmp) {
+  const int w = int(Buf.size());
+  if (Bmp.Width() != w || Bmp.Height() != w)
+    throw std::invalid_argument("layer bitmap does not match the bake buffer");
+  BitmapData data = Bmp.Map(MapAccess::Write);
+  for (int r = 0; r < w; ++r) {
+    const std::vector<TAlphaColor>& row = Buf[r];
+    for (int c = 0; c < w; ++c) data.SetPixel(c, r, row[c]);
+  }
+}
+
+TAlphaColor TxGetPixel(const BitmapData& Src, const TSourcePlacement& P, double u, double v) {
+  const int W = Src.Width();
+  const int H = Src.Height();
+  // Nothing to sample: no image, or a placement squeezed to nothing.
+  if (W == 0 || H == 0 || P.XSize == 0 || P.YSize == 0) return 0;
+  const double fx = (u - P.XOffset) / P.XSize * (W - 1);
+  if (!(fx >= 0 && fx <= W - 1)) return 0;
+  const double fy = (v - P.YOffset) / P.YSize * (H - 1);
+  if (!(fy >= 0 && fy <= H - 1)) return 0;
+  const int ix = int(fx);
+  const double ax = fx - ix;
+  const int iy = int(fy);
+  const double ay = fy - iy;
+
+  // A zero fraction never reads the neighbour, so the last column and row stay inside the image.
+  const std::uint8_t* p00 = Src.PixelAt(ix, iy);
+  const std::uint8_t* p10 = ax != 0 ? Src.PixelAt(ix + 1, iy) : p00;
+  const std::uint8_t* p01 = ay != 0 ? Src.PixelAt(ix, iy + 1) : p00;
+  const std::uint8_t* p11 = ax != 0 && ay != 0 ? Src.PixelAt(ix + 1, iy + 1) : p00;
+  std::uint8_t out[4];
+  for (int ch = 0; ch < 4; ++ch) {
+    double value;
+    if (ax == 0 && ay == 0)
+      value = p00[ch];
+    else if (ax == 0)
+      value = (1 - ay) * p00[ch] + ay * p01[ch];
+    else if (ay == 0)
+      value = (1 - ax) * p00[ch] + ax * p10[ch];
+    else
+      value = (1 - ax) * (1 - ay) * p00[ch] + ax * (1 - ay) * p10[ch] + (1 - ax) * ay * p01[ch] +
+              ax * ay * p11[ch];
+    out[ch] = std::uint8_t(std::trunc(value + 0.5));  // half up; the mix stays within 0..255
+  }
+  return RGBAToColor32(out[0], out[1], out[2], out[3]);
+}
+
+namespace {
+
+void CheckViewDirection() {
+  if (VeDir < 0 || VeDir > 5) throw std::invalid_argument("VeDir must be 0 to 5");
+}
+
+}  // namespace
+
+void VeSrcToTxBasePBmp(const TOBJStates& model, const TTxShadowMaps& Maps, BakeContext& ctx) {
+  CheckViewDirection();
+  if (TxCount < model.Count) throw std::invalid_argument("Textures do not fit the model");
+  for (int g = 0; g < model.Count; ++g) {
+    const Bitmap& bmp = Textures[g]->Tx[VeDir].bmp;
+    if (bmp.Width() != TxWidth || bmp.Height() != TxWidth)
+      throw std::invalid_argument("texture layers do not have the size TxWidth");
+  }
+  TxShadowMapsCheck(Maps, model.Count);
+
+  StageProgress progress(ctx);
+  const BitmapData Src = SourceBitmaps[VeDir].Map();
+  const TSourcePlacement P = SourcePlacements[VeDir];
+  const TViewDirection view = CurrentViewDirection;
+  const bool sunrays = BakeType != 1;
+  TVELUNEBmp Buf;
+  VELUNEBmpCreate(Buf);
+  for (int g = 0; g < model.Count; ++g) {
+    const TOBJState& group = model.CS[g];
+    const TTxShadowMap& Map = Maps[g];
+    TTxLayer& layer = Textures[g]->Tx[VeDir];
+    for (std::vector<TAlphaColor>& row : Buf) std::fill(row.begin(), row.end(), 0);
+    Bitmap32AInit(layer.bmp, 0);
+    layer.b = true;
+    for (int j = 0; j < group.c; ++j) {
+      if (ctx.StopRequested()) return;
+      const TObjFace& face = group.f[j];
+      double su[3], sv[3];
+      for (int k = 0; k < 3; ++k) {
+        su[k] = face.v[k][view.Axis[0]] * view.Sign[0];
+        sv[k] = face.v[k][view.Axis[1]] * view.Sign[1];
+      }
+      TxWalkFace(face.t, group.UVProf, [&](int tu, int tv, double s, double t) {
+        if (sunrays && !(Map[tu][tv] > 0.9)) return;
+        const double w0 = 1 - s - t;
+        const TAlphaColor c = TxGetPixel(Src, P, w0 * su[0] + s * su[1] + t * su[2],
+                                         w0 * sv[0] + s * sv[1] + t * sv[2]);
+        if (ColorA(c) != 0) Buf[tv][tu] = c;
+      });
+      progress.FaceDone(g, j, group.c);
+    }
+    VELUNEBmpToBitmap(Buf, layer.bmp);
+    Bitmap32Blur(layer.bmp);
+    Bitmap32Blur(layer.bmp);
+  }
+}
+
+namespace {
+
+// Empties DepthMap however the visibility stage ends.
+struct DepthMapRelease {
+  ~DepthMapRelease() { DepthMapFree(); }
+};
+
+}  // namespace
+
+void VELUNEAeraBake(const TOBJStates& model, int dpWidth, BakeContext& ctx) {
+  CheckViewDirection();
+  double A, B;
+  DecToRad2(A, B);
+  TTxShadowMaps Maps;
+  TxShadowMapsCreate(Maps, model.Count);
+  if (BakeType == 1) {
+    TxShadowMapsInit(Maps, 1.0);
+  } else {
+    const TViewDirection& row = ViewDirectionTable[VeDir];
+    TDbl3D L = {0, 0, 0};
+    L[row.Axis[2]] = -row.Sign[2];
+    Dbl3DNormalize(L, L);
+    DepthMapRelease release;
+    CSToDepthNormals(model, L);
+    TxCSToDepthMap(model, dpWidth, A, B, dpWidth, &ctx);
+    TxShadowMapsInit(Maps, ShadowMapEmpty);
+    TxDepthMapToSelfShadow(model, dpWidth, dpWidth, A, B, Maps);
+  }
+  VeSrcToTxBasePBmp(model, Maps, ctx);
+}

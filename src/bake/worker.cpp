@@ -1,0 +1,44 @@
+#include "bake/worker.h"
+
+#include <chrono>
+
+TWorkerThread::TWorkerThread(int AMax) : MaxStatus(AMax) {}
+
+TWorkerThread::~TWorkerThread() { WaitFor(); }
+
+void TWorkerThread::Start() {
+  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+}
+
+void TWorkerThread::WaitFor() {
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+float TWorkerThread::GetProgress() const {
+  if (MaxStatus <= 0) return 0;
+  return float(double(FStatus.load(std::memory_order_relaxed)) / MaxStatus);
+}
+
+void TWorkerThread::Run() {
+  // Cleared on every way out, so a poller never waits for a worker that has ended.
+  struct ClearRunning {
+    std::atomic<bool>& flag;
+    ~ClearRunning() { flag.store(false, std::memory_order_release); }
+  } clear{FIsRunning};
+  try {
+    Execute();
+  } catch (...) {
+    fatal_ = std::current_exception();
+  }
+}
+
+void RunWorker(TWorkerThread& W, const TWorkerPoll& poll, int interval_ms) {
+  W.Start();
+  while (W.IsRunning()) {
+    if (poll) poll(W);
+    std::this_thread::sleep_for(std::chrono::milliseconds(interval_ms));
+  }
+  W.WaitFor();
+  if (poll) poll(W);
+  if (W.FatalException()) std::rethrow_exception(W.FatalException());
+}
