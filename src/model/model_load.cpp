@@ -1,0 +1,37 @@
+#include "model/model_load.h"
+
+#include "imaging/file_names.h"
+#include "model/dae_reader.h"
+#include "model/obj_reader.h"
+#include "model/sculpt_reader.h"
+#include "settings/settings.h"
+
+int CSLoadXml(TOBJStates&, const std::string&) { return -1; }
+
+void CSLoad(TOBJStates& S, const std::string& FileName, ProgressBar* PB) {
+  ObjKind = 2;
+  const std::string ext = LowerCaseAscii(ExtractFileExt(FileName));
+  int r = -1;
+  if (ext == ".tga" || ext == ".png" || ext == ".bmp") {
+    // Sculpt positions already lie in about -1 to 1: not fitted.
+    S.CS.resize(1);
+    S.Count = 1;
+    r = CSLoadBmp(S.CS[0], FileName);
+  } else if (ext == ".xml") {
+    r = CSLoadXml(S, FileName);
+  } else if (ext == ".obj") {
+    r = CSLoadObj(S, FileName);
+    if (r != -1) CSMaximize(S);
+  } else if (ext == ".dae") {
+    r = CSLoadDae(S, FileName);
+    if (r != -1) CSMaximize(S);
+  }
+  if (r == -1) {
+    CSReset(S, PB);
+  } else if (r == 2) {
+    CSFNSetAll(S, PB);
+  } else {
+    CSFNSet(S);
+  }
+  for (int g = 0; g < S.Count; ++g) S.CS[std::size_t(g)].UVProf = TUVProf{1, 1, 0, 0};
+}

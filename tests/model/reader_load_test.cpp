@@ -1,0 +1,134 @@
+// Model loading by file type.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "imaging/bitmap_ex.h"
+#include "model/model_load.h"
+#include "platform/ui_hooks.h"
+#include "reader_files.h"
+#include "settings/settings.h"
+
+namespace {
+
+const char kObj[] = "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 1\nf 1 2 3 4\n";
+
+class ModelLoad : public ReaderFiles {
+ protected:
+  void Load(const std::string& path) {
+    ClearWarnings();
+    ObjKind = 7;
+    CSLoad(S, path, &PB);
+    warnings = RecordedWarnings();
+    ASSERT_EQ(int(S.CS.size()), S.Count);
+    for (const TOBJState& o : S.CS) {
+      ASSERT_EQ(int(o.f.size()), o.c);
+      EXPECT_EQ(o.UVProf.ScaleX, 1);
+      EXPECT_EQ(o.UVProf.ScaleY, 1);
+      EXPECT_EQ(o.UVProf.OffsetX, 0);
+      EXPECT_EQ(o.UVProf.OffsetY, 0);
+    }
+    EXPECT_EQ(PB.Value(), 0);
+  }
+  bool IsSphere() const { return S.Count == 1 && S.CS[0].name == "Sphere" && S.CS[0].c == 2048; }
+  std::string Sculpt(const std::string& name, int W, int H) {
+    TFMXBitmapEx b(W, H);
+    b.Clear(MakeColor(255, 100, 150, 200));
+    b.SaveToFileEx(Path(name));
+    return Path(name);
+  }
+
+  TOBJStates S;
+  ProgressBar PB;
+  std::vector<std::string> warnings;
+};
+
+TEST_F(ModelLoad, ObjIsFittedThenGetsSmoothedNormals) {
+  Load(Write("model.OBJ", kObj));
+  ASSERT_EQ(S.Count, 1);
+  EXPECT_EQ(ObjKind, 2);
+  EXPECT_EQ(S.CS[0].name, "noname");
+  ASSERT_EQ(S.CS[0].c, 2);
+  const TObjFace& f = S.CS[0].f[0];
+  EXPECT_EQ(f.v[0], (TDbl3D{-1, -0.5, -0.5}));
+  EXPECT_EQ(f.v[1], (TDbl3D{1, -0.5, -0.5}));
+  for (const TObjFace& face : S.CS[0].f) {
+    for (const TDbl3D& n : face.n) EXPECT_NEAR(std::sqrt(Dbl3DDot(n, n)), 1, 1e-12);
+    EXPECT_NEAR(std::sqrt(Dbl3DDot(face.np, face.np)), 1, 1e-12);
+  }
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(ModelLoad, EmptyFirstGroupStillFits) {
+  Write("m.mtl", "newmtl a\nnewmtl b\n");
+  Load(Write("m.obj", std::string("mtllib m.mtl\nusemtl a\nusemtl b\n") + kObj));
+  ASSERT_EQ(S.Count, 2);
+  EXPECT_EQ(S.CS[0].c, 0);
+  ASSERT_EQ(S.CS[1].c, 2);
+  EXPECT_EQ(S.CS[1].f[0].v[1], (TDbl3D{1, -0.5, -0.5}));
+}
+
+TEST_F(ModelLoad, ColladaKeepsTheFileNormals) {
+  Load(Write("m.dae",
+             "<COLLADA><library_geometries><geometry id=\"g\"><mesh>"
+             "<source id=\"p\"><float_array count=\"9\">0 0 0 4 0 0 0 2 0</float_array></source>"
+             "<source id=\"n\"><float_array count=\"3\">0 0.6 0.8</float_array></source>"
+             "<source id=\"t\"><float_array count=\"2\">0 0</float_array></source>"
+             "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
+             "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+             "<input semantic=\"NORMAL\" source=\"#n\" offset=\"0\"/>"
+             "<input semantic=\"TEXCOORD\" source=\"#t\" offset=\"0\"/><p>0 0 0 1 0 0 2 0 0</p>"
+             "</triangles></mesh></geometry></library_geometries><library_visual_scenes>"
+             "<visual_scene><node><instance_geometry url=\"#g\"/></node></visual_scene>"
+             "</library_visual_scenes></COLLADA>"));
+  ASSERT_EQ(S.Count, 1);
+  ASSERT_EQ(S.CS[0].c, 1);
+  const TObjFace& f = S.CS[0].f[0];
+  EXPECT_EQ(f.v[1], (TDbl3D{1, -0.5, 0}));  // fitted: x spans -1..1
+  EXPECT_EQ(f.n[0], (TDbl3D{-0.0, -0.6, -0.8}));
+  EXPECT_NEAR(f.np[2], -1, 1e-12);  // computed from the corners
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(ModelLoad, SculptMapIsNotFitted) {
+  S.CS.resize(2);
+  S.Count = 2;
+  S.CS[0].UVProf = {2, 3, 4, 5};
+  Load(Sculpt("s.png", 64, 64));
+  ASSERT_EQ(S.Count, 1);
+  EXPECT_EQ(S.CS[0].name, "Sculpted Prim");
+  EXPECT_EQ(S.CS[0].c, 2048);
+  EXPECT_EQ(ObjKind, 0);
+  // Every point decodes to the same position: nothing to fit, and the positions stay as decoded.
+  EXPECT_EQ(S.CS[0].f[5].v[2],
+            (TDbl3D{(128.0 - 150) / 128, (128.0 - 100) / 128, (128.0 - 200) / 128}));
+}
+
+TEST_F(ModelLoad, FallbacksToTheSphere) {
+  struct Case {
+    std::string name;
+    std::string content;
+    bool message;
+  };
+  const Case cases[] = {
+      {"model.obj.bak", kObj, false}, {"a.jpg", "", false},         {"a.jpeg", "", false},
+      {"a.xml", "<COLLADA/>", false}, {"noextension", kObj, false}, {"dir.obj/x", kObj, false},
+      {"broken.obj", "vt 1\n", true}, {"broken.dae", "<x/>", true},
+  };
+  for (const Case& c : cases) {
+    Load(Write(c.name, c.content));
+    EXPECT_TRUE(IsSphere()) << c.name;
+    EXPECT_EQ(ObjKind, 2) << c.name;
+    EXPECT_EQ(warnings.size(), c.message ? 1u : 0u) << c.name;
+    // The sphere has its normals.
+    EXPECT_NEAR(Dbl3DDot(S.CS[0].f[100].n[0], S.CS[0].f[100].n[0]), 1, 1e-12) << c.name;
+  }
+  Load(Sculpt("s.png", 33, 33));
+  EXPECT_TRUE(IsSphere());
+  EXPECT_EQ(ObjKind, 2);
+  EXPECT_TRUE(warnings.empty());
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The sculpt-map reader.
+#include <gtest/gtest.h>
+
+#include "imaging/bitmap_ex.h"
+#include "model/sculpt_reader.h"
+#include "reader_files.h"
+#include "settings/settings.h"
+
+namespace {
+
+class SculptReader : public ReaderFiles {
+ protected:
+  // Writes a W x H image whose pixel (x, y) has R = x mod 256, G = y mod 256, B = 128.
+  std::string Image(const std::string& name, int W, int H, const std::string& author = "") {
+    TFMXBitmapEx b(W, H);
+    {
+      const BitmapData d = b.Map(MapAccess::Write);
+      for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x)
+          d.SetPixel(x, y, MakeColor(255, std::uint8_t(x), std::uint8_t(y), 128));
+      }
+    }
+    if (!author.empty()) b.Author = author;
+    const std::string path = Path(name);
+    b.SaveToFileEx(path);
+    return path;
+  }
+};
+
+TEST(SculptDecoding, BothConventions) {
+  TDbl3D p;
+  RgbToDblVectorN(MakeColor(255, 128, 128, 128), p);
+  EXPECT_EQ(p, (TDbl3D{0, 0, 0}));
+  RgbToDblVectorS(MakeColor(255, 128, 128, 128), p);
+  EXPECT_EQ(p, (TDbl3D{1.0 / 128, 1.0 / 128, 1.0 / 128}));
+  RgbToDblVectorN(MakeColor(0, 255, 0, 0), p);
+  EXPECT_EQ(p, (TDbl3D{1, -127.0 / 128, 1}));
+  RgbToDblVectorS(MakeColor(0, 255, 0, 0), p);
+  EXPECT_EQ(p, (TDbl3D{1, -127.0 / 128, -127.0 / 128}));
+}
+
+TEST_F(SculptReader, GridOfA64By64Map) {
+  TOBJState O;
+  ObjKind = 2;
+  ASSERT_EQ(CSLoadBmp(O, Image("s.png", 64, 64)), 2);
+  EXPECT_EQ(ObjKind, 0);  // not a TGA: this program's author text
+  EXPECT_EQ(O.name, "Sculpted Prim");
+  ASSERT_EQ(O.c, 2048);
+  ASSERT_EQ(O.f.size(), 2048u);
+  // Pixel (x, y) decodes to ((128 - y) / 128, (128 - x) / 128, 0).
+  auto at = [](int x, int y) { return TDbl3D{(128.0 - y) / 128, (128.0 - x) / 128, 0}; };
+  const TObjFace& f0 = O.f[0];
+  EXPECT_EQ(f0.v[0], at(0, 63));  // grid (0, 0): bottom-left
+  EXPECT_EQ(f0.v[1], at(2, 63));  // grid (1, 0)
+  EXPECT_EQ(f0.v[2], at(2, 61));  // grid (1, 1)
+  EXPECT_EQ(f0.t[0], (TDbl2D{0, 1}));
+  EXPECT_EQ(f0.t[2], (TDbl2D{1.0 / 32, 1 - 1.0 / 32}));
+  const TObjFace& f1 = O.f[1];
+  EXPECT_EQ(f1.v[1], at(0, 61));  // grid (0, 1)
+  // The last cell: its top-right corner comes from pixel (63, 0).
+  const TObjFace& last = O.f[2047];
+  EXPECT_EQ(last.v[0], at(63, 0));
+  EXPECT_EQ(last.t[0], (TDbl2D{1, 0}));
+  EXPECT_EQ(O.f[2046].v[1], at(63, 1));  // grid (32, 31)
+  EXPECT_EQ(f0.n, T3Dbl3D{});
+}
+
+TEST_F(SculptReader, OtherAuthorsUseTheOtherDecoding) {
+  TOBJState O;
+  ASSERT_EQ(CSLoadBmp(O, Image("s.tga", 64, 64, "Someone")), 2);
+  EXPECT_EQ(ObjKind, 1);
+  EXPECT_EQ(O.f[0].v[0], (TDbl3D{(0 - 127.0) / 128, (63 - 127.0) / 128, 1.0 / 128}));
+  ASSERT_EQ(CSLoadBmp(O, Image("z.tga", 64, 64, "ZAREN PROJECT")), 2);
+  EXPECT_EQ(ObjKind, 0);
+}
+
+TEST_F(SculptReader, AcceptedSizes) {
+  struct Case {
+    int W, H;
+    bool accepted;
+    int first_row_y;   // image row of grid row 1 (y = H - 1 - step)
+    int second_col_x;  // image column of grid column 1 (x = step)
+  };
+  const Case cases[] = {
+      {64, 64, true, 61, 2},     {512, 512, true, 495, 16}, {128, 32, true, 29, 2},
+      {16, 1024, true, 1019, 4}, {4096, 64, true, 47, 16},  {8, 512, true, 509, 2},
+      {33, 33, false, 0, 0},     {96, 96, false, 0, 0},     {1024, 1024, false, 0, 0},
+      {64, 63, false, 0, 0},     {32, 32, false, 0, 0},     {256, 32, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TOBJState O;
+    O.name = "before";
+    const int r = CSLoadBmp(O, Image("s.png", c.W, c.H));
+    EXPECT_EQ(r, c.accepted ? 2 : -1) << c.W << "x" << c.H;
+    if (!c.accepted) {
+      EXPECT_EQ(O.name, "before");
+      EXPECT_TRUE(O.f.empty());
+      continue;
+    }
+    ASSERT_EQ(O.c, 2048);
+    // Face 1's corner 1 is grid (0, 1); face 0's corner 1 is grid (1, 0).
+    auto at = [](int x, int y) {
+      return TDbl3D{(128.0 - std::uint8_t(y)) / 128, (128.0 - std::uint8_t(x)) / 128, 0};
+    };
+    EXPECT_EQ(O.f[1].v[1], at(0, c.first_row_y)) << c.W << "x" << c.H;
+    EXPECT_EQ(O.f[0].v[1], at(c.second_col_x, c.H - 1)) << c.W << "x" << c.H;
+  }
+}
+
+TEST_F(SculptReader, UnreadableImage) {
+  TOBJState O;
+  ObjKind = 2;
+  EXPECT_EQ(CSLoadBmp(O, Write("bad.png", "not an image")), -1);
+  EXPECT_EQ(CSLoadBmp(O, Path("absent.png")), -1);
+  EXPECT_EQ(ObjKind, 2);
+  EXPECT_TRUE(O.f.empty());
+}
+
+TEST(SculptCorpus, PrimstarMapsLoadAs2048Faces) {
+  const std::filesystem::path dir = std::filesystem::path(VELUNE_CORPUS_DIR) / "sculpt";
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "corpus absent";
+  int n = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (e.path().extension() != ".png") continue;
+    TOBJState O;
+    EXPECT_EQ(CSLoadBmp(O, e.path().string()), 2) << e.path();
+    EXPECT_EQ(O.c, 2048) << e.path();
+    ++n;
+  }
+  EXPECT_GT(n, 0);
+}
+
+}  // namespace
