@@ -27,7 +27,8 @@ test: deps
 tsan: deps
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNE_TSAN=ON -DVELUNE_APP=OFF
 	cmake --build build/tsan -j $(JOBS)
-	cd build/tsan && ctest --output-on-failure -j $(JOBS) -R 'Thread|Worker|Resample'
+	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/support/tsan.supp" \
+	  ctest --output-on-failure -j $(JOBS) -R 'Worker|Resample|Sumi|Canvas'
 
 bench: deps
 	VELUNE_BENCH_TOOLS=1 bash scripts/install-deps.sh
