@@ -4,25 +4,10 @@
 #include "imaging/psd.h"
 #include "imaging/tga.h"
 #include "platform/image_codec.h"
-
-namespace {
-
-// The extension from the last dot of the file name (none when the dot lies in a folder name),
-// lower-cased.
-std::string LowerExtension(const std::string& FileName) {
-  const std::size_t dot = FileName.find_last_of('.');
-  const std::size_t slash = FileName.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = FileName.substr(dot);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return ext;
-}
-
-}  // namespace
+#include "platform/path_text.h"
 
 int FileExt(const std::string& FileName) {
-  const std::string ext = LowerExtension(FileName);
+  const std::string ext = LowerCaseAscii(ExtractFileExt(FileName));
   if (ext == ".jpg" || ext == ".jpeg" || ext == ".png" || ext == ".bmp") return 0;
   if (ext == ".psd") return 1;
   if (ext == ".tga") return 2;

@@ -107,17 +107,6 @@ std::string TempNameFor(const std::string& name, const std::string& ext) {
 
 }  // namespace
 
-std::string ExtractFileExt(const std::string& FileName) {
-  const auto dot = FileName.find_last_of("./");
-  return dot == std::string::npos || FileName[dot] != '.' ? std::string() : FileName.substr(dot);
-}
-
-std::string LowerCaseAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return text;
-}
-
 void FileNameNew(const std::string& Base, const std::string& Ext, std::string& Name) {
   std::string candidate = Base + Ext;
   if (FileOverWrite) {

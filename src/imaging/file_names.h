@@ -8,11 +8,7 @@
 #include <functional>
 #include <string>
 
-// The extension of a file name from its last dot, with the dot; "" when the last path component
-// has no dot.
-std::string ExtractFileExt(const std::string& FileName);
-// ASCII letters in lower case, other bytes as they are.
-std::string LowerCaseAscii(std::string text);
+#include "platform/path_text.h"
 
 // The rename report: lines "File name was renamed to "<file name>"." joined by CR LF.
 extern std::string FileNameNewMsg;

@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "imaging/file_names.h"
 #include "model/dae_triangles.h"
 #include "model/reader_common.h"
 #include "platform/file_stream.h"
+#include "platform/path_text.h"
 #include "platform/ui_hooks.h"
 
 namespace {

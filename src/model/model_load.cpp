@@ -1,9 +1,9 @@
 #include "model/model_load.h"
 
-#include "imaging/file_names.h"
 #include "model/dae_reader.h"
 #include "model/obj_reader.h"
 #include "model/sculpt_reader.h"
+#include "platform/path_text.h"
 #include "settings/settings.h"
 
 int CSLoadXml(TOBJStates&, const std::string&) { return -1; }

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <exception>
 
-#include "imaging/file_names.h"
 #include "model/reader_common.h"
 #include "platform/file_stream.h"
+#include "platform/path_text.h"
 #include "platform/ui_hooks.h"
 
 namespace {

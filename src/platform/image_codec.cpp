@@ -10,22 +10,13 @@
 #include <new>
 
 #include "platform/file_stream.h"
+#include "platform/path_text.h"
 
 namespace {
 
 // Larger images are refused rather than risking the memory of the whole process.
 constexpr qint64 kMaxPixels = qint64(16384) * 16384;
 constexpr int kAllocationLimitMB = int(kMaxPixels * 4 / (1024 * 1024));
-
-std::string LowerExtension(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = path.substr(dot);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return ext;
-}
 
 // The Qt writer format for an extension, or null when the framework codecs do not write it.
 const char* WriterFormat(const std::string& lower_ext) {
@@ -38,7 +29,7 @@ const char* WriterFormat(const std::string& lower_ext) {
 }  // namespace
 
 bool IsCodecExtension(const std::string& extension) {
-  return WriterFormat(LowerExtension(extension)) != nullptr;
+  return WriterFormat(LowerCaseAscii(ExtractFileExt(extension))) != nullptr;
 }
 
 void LoadImageFile(const std::string& path, Bitmap& bmp) {
@@ -84,7 +75,7 @@ void LoadImageData(const void* data, std::size_t size, Bitmap& bmp) {
 }
 
 void SaveImageFile(const std::string& path, const Bitmap& bmp) {
-  const char* format = WriterFormat(LowerExtension(path));
+  const char* format = WriterFormat(LowerCaseAscii(ExtractFileExt(path)));
   if (!format) throw ImageCodecError(path + ": no image codec for this file extension");
   if (bmp.IsEmpty()) throw ImageCodecError(path + ": cannot save an empty image");
   const QImage wrapped(bmp.Bits(), bmp.Width(), bmp.Height(), qsizetype(bmp.Width()) * 4,

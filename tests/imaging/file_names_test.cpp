@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/file_stream.h"
-#include "platform/temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/ui_hooks.h"
 #include "settings/settings.h"
 
@@ -28,13 +28,7 @@ class FileNames : public ::testing::Test {
   void Touch(const std::string& name, const std::string& content = "x") const {
     WriteTextFile(dir.File(name), content);
   }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Entries() const { return dir.Entries(); }
   TempDir dir;
 };
 

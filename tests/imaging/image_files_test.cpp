@@ -9,7 +9,7 @@
 #include "imaging/psd.h"
 #include "imaging/tga.h"
 #include "platform/image_codec.h"
-#include "platform/temp_dir.h"
+#include "support/temp_dir.h"
 #include "settings/settings.h"
 
 namespace {

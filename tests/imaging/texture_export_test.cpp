@@ -12,7 +12,7 @@
 #include "imaging/file_names.h"
 #include "imaging/texture_layer.h"
 #include "platform/image_codec.h"
-#include "platform/temp_dir.h"
+#include "support/temp_dir.h"
 #include "settings/settings.h"
 
 namespace {
@@ -29,13 +29,7 @@ class TextureExport : public ::testing::Test {
     ResetSettingsToDefaults();
     FileNameNewMsg.clear();
   }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Entries() const { return dir.Entries(); }
   TempDir dir;
 };
 

@@ -13,28 +13,13 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "support/temp_dir.h"
 
 namespace tgapsd_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A fresh folder, removed with everything in it at the end of the test.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velune-tgapsd-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using TempFolder = TempDir;
 
 inline Bytes ReadBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

@@ -1,26 +1,17 @@
 #pragma once
 // Temporary files for the model reader tests.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
+#include "support/temp_dir.h"
+
 // A fresh folder per test, removed afterwards.
 class ReaderFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("velune_reader_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-            std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // Writes content to name inside the folder and returns the full path.
   std::string Write(const std::string& name, std::string_view content) const {
     const std::filesystem::path p = dir_ / name;
@@ -30,5 +21,6 @@ class ReaderFiles : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-  std::filesystem::path dir_;
+  TempDir temp_;
+  const std::filesystem::path dir_{temp_.Path()};
 };

@@ -1,11 +1,12 @@
 #include "platform/file_stream.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -13,22 +14,9 @@ namespace {
 
 class FileStreamTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("velune-fs-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all);
-    fs::remove_all(dir_);
-  }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  size_t EntryCount() const {
-    return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
-  }
-  fs::path dir_;
+  std::string Path(const std::string& name) const { return dir_.File(name); }
+  size_t EntryCount() const { return dir_.Entries().size(); }
+  TempDir dir_;
 };
 
 }  // namespace
@@ -60,7 +48,7 @@ TEST_F(FileStreamTest, ErrorsNameThePath) {
   } catch (const FileError& e) {
     EXPECT_NE(std::string(e.what()).find("missing.bin"), std::string::npos);
   }
-  EXPECT_THROW(FileStream::OpenRead(dir_.string()), FileError);
+  EXPECT_THROW(FileStream::OpenRead(dir_.Path()), FileError);
   FileStream::Create(Path("x")).Close();
   EXPECT_THROW(FileStream::Create(Path("x"), true), FileError);
 }
@@ -94,7 +82,11 @@ TEST_F(FileStreamTest, AtomicWriterReplacesOnlyWhenComplete) {
 
 TEST_F(FileStreamTest, AtomicWriterFailsCleanlyInReadOnlyFolder) {
   if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(dir_.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+  struct Restore {
+    std::string path;
+    ~Restore() { fs::permissions(path, fs::perms::owner_all); }
+  } restore{dir_.Path()};
   EXPECT_THROW(AtomicFileWriter(Path("t.txt")), FileError);
 }
 

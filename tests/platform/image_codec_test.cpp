@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/file_stream.h"
-#include "platform/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 

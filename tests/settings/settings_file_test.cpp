@@ -7,7 +7,7 @@
 
 #include "platform/number_text.h"
 #include "platform/os_paths.h"
-#include "platform/temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/ui_hooks.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"

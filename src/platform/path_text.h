@@ -1,0 +1,10 @@
+#pragma once
+// File-name texts: the pieces of a path the program cares about.
+#include <string>
+
+// The extension from the last dot of the file name, the dot included; empty when there is no dot
+// or the last dot lies in a folder name.
+std::string ExtractFileExt(const std::string& FileName);
+
+// ASCII letters lower-cased; other bytes (UTF-8 included) are kept.
+std::string LowerCaseAscii(std::string text);
