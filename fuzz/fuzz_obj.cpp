@@ -22,8 +22,7 @@ std::filesystem::path ScratchBase() {
 // A folder of this process for the two files, removed at exit.
 struct ScratchFolder {
   ScratchFolder()
-      : dir(std::filesystem::temp_directory_path() /
-            ("velune-fuzz-obj-" + std::to_string(::getpid()))) {
+      : dir(ScratchBase() / ("velune-fuzz-obj-" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(dir);
   }
   void Write(const std::string& path, const std::uint8_t* data, std::size_t size) const {

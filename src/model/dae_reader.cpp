@@ -33,7 +33,7 @@ void IndexByRef(RefIndex& index, pugi::xml_node root, const char* library, const
   for (pugi::xml_node lib : root.children(library)) {
     for (pugi::xml_node e : lib.children(element)) {
       const pugi::xml_attribute id = e.attribute("id");
-      if (id) index[prefix + std::string(id.value())].push_back(e);
+      if (id) index[DaeRef(prefix, id.value())].push_back(e);
     }
   }
 }
@@ -70,15 +70,21 @@ std::vector<Instance> GmNamesAdd(pugi::xml_node root) {
 class DaeDocument {
  public:
   explicit DaeDocument(pugi::xml_node root) : root_(root) {
-    IndexByRef(geometries_, root, "library_geometries", "geometry", "#");
+    // The mesh of the first geometry of each reference.
+    for (pugi::xml_node lib : root.children("library_geometries")) {
+      for (pugi::xml_node g : lib.children("geometry")) {
+        const pugi::xml_attribute id = g.attribute("id");
+        if (id) meshes_.try_emplace(DaeRef("#", id.value()), g.child("mesh"));
+      }
+    }
     IndexByRef(materials_, root, "library_materials", "material", "");
     IndexByRef(effects_, root, "library_effects", "effect", "#");
   }
 
   // The mesh of the first geometry that Url names; null when there is none.
   pugi::xml_node GmMesh(const std::string& Url) const {
-    const auto it = geometries_.find(Url);
-    return it == geometries_.end() ? pugi::xml_node() : it->second.front().child("mesh");
+    const auto it = meshes_.find(Url);
+    return it == meshes_.end() ? pugi::xml_node() : it->second;
   }
 
   // The url of the effect instance of the material whose id is MaterialId; empty when none.
@@ -133,10 +139,15 @@ class DaeDocument {
     // How often each name (lower case) stands in TxNames, to count the names not yet held.
     std::unordered_map<std::string, std::size_t> held{{"noname", TxNames.size()}};
     int count = 0;
+    // Instances often share a material: each symbol's chain is followed once.
+    std::unordered_map<std::string, std::string> image_of;
     for (std::size_t i = 0; i < Materials.size(); ++i) {
-      const std::string effect = MtEffectGet(Materials[i]);
-      if (effect.empty()) continue;
-      const std::string image = MtImageGet(effect);
+      const auto [found, added] = image_of.try_emplace(Materials[i]);
+      if (added) {
+        const std::string effect = MtEffectGet(Materials[i]);
+        if (!effect.empty()) found->second = MtImageGet(effect);
+      }
+      const std::string& image = found->second;
       if (image.empty()) continue;
       std::string name;
       if (!has_images) {
@@ -157,7 +168,7 @@ class DaeDocument {
 
  private:
   pugi::xml_node root_;
-  RefIndex geometries_;
+  std::unordered_map<std::string, pugi::xml_node> meshes_;
   RefIndex materials_;
   RefIndex effects_;
 };
@@ -169,18 +180,37 @@ bool HasFourChildren(pugi::xml_node mesh) {
   return n >= 4;
 }
 
+// The elements of one primitive kind of each mesh, listed once per mesh (many instances may share
+// a mesh).
+class PrimitiveLists {
+ public:
+  explicit PrimitiveLists(const char* kind) : kind_(kind) {}
+  const std::vector<pugi::xml_node>& Of(pugi::xml_node mesh) {
+    const auto [it, added] = lists_.try_emplace(mesh.hash_value());
+    if (added) {
+      for (pugi::xml_node e : mesh.children(kind_)) it->second.push_back(e);
+    }
+    return it->second;
+  }
+
+ private:
+  const char* kind_;
+  std::unordered_map<std::size_t, std::vector<pugi::xml_node>> lists_;
+};
+
 // The material symbols of the instances for one primitive kind; false when no instance has an
 // element of that kind.
 bool FindPrimitives(const DaeDocument& doc, const std::vector<Instance>& instances,
-                    const char* kind, const char* label, std::vector<std::string>& symbols,
+                    PrimitiveLists& prims, const char* label, std::vector<std::string>& symbols,
                     std::string& Msgs) {
   bool found = false;
   for (std::size_t i = 0; i < instances.size(); ++i) {
     const pugi::xml_node mesh = doc.GmMesh(instances[i].url);
     if (mesh && HasFourChildren(mesh)) {
-      for (pugi::xml_node e : mesh.children(kind)) {
+      const std::vector<pugi::xml_node>& elements = prims.Of(mesh);
+      if (!elements.empty()) {
         found = true;
-        symbols[i] = e.attribute("material").value();
+        symbols[i] = elements.back().attribute("material").value();
       }
     } else {
       AddMsg(Msgs, label + instances[i].url + " is not found.");
@@ -200,11 +230,13 @@ void ReadDae(TOBJStates& S, const std::string& FileName, std::string& Msgs) {
   const std::vector<Instance> instances = GmNamesAdd(root);
   const DaeDocument doc(root);
   std::vector<std::string> symbols(instances.size(), "noname");
-  const char* kind = "triangles";
-  if (!instances.empty() && !FindPrimitives(doc, instances, kind, "Triagles:", symbols, Msgs)) {
+  PrimitiveLists triangles("triangles"), polylists("polylist");
+  PrimitiveLists* prims = &triangles;
+  if (!instances.empty() &&
+      !FindPrimitives(doc, instances, triangles, "Triagles:", symbols, Msgs)) {
     Msgs.clear();
-    kind = "polylist";
-    FindPrimitives(doc, instances, kind, "PolyList:", symbols, Msgs);
+    prims = &polylists;
+    FindPrimitives(doc, instances, polylists, "PolyList:", symbols, Msgs);
   }
 
   std::vector<std::string> tx_names;
@@ -219,13 +251,15 @@ void ReadDae(TOBJStates& S, const std::string& FileName, std::string& Msgs) {
   S.CS.assign(objects.size(), TOBJState{});
 
   std::size_t total_faces = 0;
+  DaeCache cache;
   for (std::size_t i = 0; i < instances.size(); ++i) {
     const TDbl4x4 R = PRtMatrix(instances[i].M);
     const std::size_t k = std::size_t(
         std::lower_bound(objects.begin(), objects.end(), tx_names[i]) - objects.begin());
     const pugi::xml_node mesh = doc.GmMesh(instances[i].url);
-    for (pugi::xml_node e : mesh.children(kind)) {
-      DaeReadPrimitive(e, mesh, instances[i].M, R, tx_names[i], S.CS[k], total_faces, Msgs);
+    if (!mesh) continue;
+    for (pugi::xml_node e : prims->Of(mesh)) {
+      DaeReadPrimitive(cache, e, mesh, instances[i].M, R, tx_names[i], S.CS[k], total_faces, Msgs);
     }
   }
 

@@ -1,5 +1,6 @@
 #include "model/dae_triangles.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -10,15 +11,8 @@
 
 namespace {
 
-// The indices of one triangle corner.
-struct TrCorner {
-  int pos;
-  int nrm;
-  int tex;
-};
-using TTrOfs = std::vector<std::array<TrCorner, 3>>;
-using TTrPos = std::vector<TDbl3D>;
-using TTrMap = std::vector<TDbl2D>;
+// Per triangle and corner: the position, normal and texture-coordinate index.
+using TTrOfs = std::vector<std::array<std::array<int, 3>, 3>>;
 
 bool IsElement(pugi::xml_node n, const char* name) {
   return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0;
@@ -26,12 +20,6 @@ bool IsElement(pugi::xml_node n, const char* name) {
 
 // A missing attribute matches no text (a reference never is empty, so "" stands for it here).
 std::string_view Attr(pugi::xml_node n, const char* name) { return n.attribute(name).value(); }
-
-bool IsReference(pugi::xml_node n, std::string_view ref) {
-  const pugi::xml_attribute id = n.attribute("id");
-  return id && ref.size() == std::strlen(id.value()) + 1 && ref[0] == '#' &&
-         ref.substr(1) == id.value();
-}
 
 int IntAttr(pugi::xml_node n, const char* name) {
   const pugi::xml_attribute a = n.attribute(name);
@@ -91,68 +79,6 @@ bool NdTriagles(pugi::xml_node E, int count, TTrOfs& TrOfs, std::string& VertexS
   return found;
 }
 
-bool NdPosName(pugi::xml_node mesh, std::string& SourceId) {
-  for (pugi::xml_node v : mesh.children("vertices")) {
-    if (!IsReference(v, SourceId)) continue;
-    for (pugi::xml_node input : v.children("input")) {
-      if (Attr(input, "semantic") == "POSITION") {
-        SourceId = Attr(input, "source");
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-// The first acceptable float_array of the source: "count" values, a positive multiple of the
-// entry size, as many as the text holds.
-const std::vector<std::string_view>* SourceValues(pugi::xml_node mesh, std::string_view SourceId,
-                                                  std::size_t per_entry, TextFields& fields) {
-  for (pugi::xml_node source : mesh.children("source")) {
-    if (!IsReference(source, SourceId)) continue;
-    for (pugi::xml_node array : source.children("float_array")) {
-      const int n = IntAttr(array, "count");
-      if (n <= 0 || std::size_t(n) % per_entry != 0) continue;
-      fields.Split(DaeText(array), ',');
-      if (fields.Count() == std::size_t(n)) return &fields.All();
-    }
-  }
-  return nullptr;
-}
-
-bool NdPosition(pugi::xml_node mesh, std::string_view SourceId, TTrPos& TrPos, TextFields& fields) {
-  const auto* values = SourceValues(mesh, SourceId, 3, fields);
-  if (!values) return false;
-  TrPos.resize(values->size() / 3);
-  for (std::size_t i = 0; i < TrPos.size(); ++i) {
-    TrPos[i] = {StrtoDblDef((*values)[3 * i]), StrtoDblDef((*values)[3 * i + 1]),
-                StrtoDblDef((*values)[3 * i + 2])};
-  }
-  return true;
-}
-
-bool NdNormal(pugi::xml_node mesh, std::string_view SourceId, TTrPos& TrPos, TextFields& fields) {
-  if (!NdPosition(mesh, SourceId, TrPos, fields)) return false;
-  for (TDbl3D& p : TrPos) p = {-p[0], -p[1], -p[2]};
-  return true;
-}
-
-bool NdTexcoord(pugi::xml_node mesh, std::string_view SourceId, TTrMap& TrMap, TextFields& fields) {
-  const auto* values = SourceValues(mesh, SourceId, 2, fields);
-  if (!values) return false;
-  TrMap.resize(values->size() / 2);
-  for (std::size_t i = 0; i < TrMap.size(); ++i) {
-    TrMap[i] = {StrtoDblDef((*values)[2 * i]), 1 - StrtoDblDef((*values)[2 * i + 1])};
-  }
-  return true;
-}
-
-// The entry an index names, or the zero entry when it names none.
-template <class T>
-T Entry(const std::vector<T>& table, int idx) {
-  return idx >= 0 && std::size_t(idx) < table.size() ? table[std::size_t(idx)] : T{};
-}
-
 }  // namespace
 
 std::string_view DaeText(pugi::xml_node element) {
@@ -181,56 +107,145 @@ void FaceInsideOut(TObjFace& Face) {
   std::swap(Face.n[1], Face.n[2]);
 }
 
-void DaeReadPrimitive(pugi::xml_node E, pugi::xml_node mesh, const TDbl4x4& M, const TDbl4x4& R,
-                      const std::string& TexName, TOBJState& O, std::size_t& total_faces,
-                      std::string& Msgs) {
+std::string DaeRef(const char* prefix, const char* id) {
+  std::string ref(prefix);
+  ref += id;
+  return ref;
+}
+
+DaeCache::Mesh& DaeCache::MeshOf(pugi::xml_node mesh) {
+  const auto [it, added] = meshes_.try_emplace(mesh.hash_value());
+  if (added) {
+    for (pugi::xml_node child : mesh.children()) {
+      const pugi::xml_attribute id = child.attribute("id");
+      if (!id) continue;  // a missing id matches no reference
+      const std::string ref = DaeRef("#", id.value());
+      if (IsElement(child, "source")) it->second.sources[ref].push_back(child);
+      if (IsElement(child, "vertices")) it->second.vertices[ref].push_back(child);
+    }
+  }
+  return it->second;
+}
+
+// The first POSITION input of the first matching vertices element turns SourceId into that
+// input's source.
+bool DaeCache::NdPosName(const Mesh& m, std::string& SourceId) const {
+  const auto it = m.vertices.find(SourceId);
+  if (it == m.vertices.end()) return false;
+  for (pugi::xml_node input : it->second.front().children("input")) {
+    if (Attr(input, "semantic") == "POSITION") {
+      SourceId = Attr(input, "source");
+      return true;
+    }
+  }
+  return false;
+}
+
+// The values of the first acceptable float_array of the source: "count" values, a positive
+// multiple of the entry size, as many as the text holds.
+const std::vector<double>* DaeCache::Values(Mesh& m, const std::string& SourceId,
+                                            std::size_t per_entry) {
+  const auto [cached, added] = m.values.try_emplace({SourceId, per_entry});
+  if (!added) return cached->second ? &*cached->second : nullptr;
+  const auto it = m.sources.find(SourceId);
+  if (it == m.sources.end()) return nullptr;
+  TextFields fields;
+  for (pugi::xml_node source : it->second) {
+    for (pugi::xml_node array : source.children("float_array")) {
+      const int n = IntAttr(array, "count");
+      if (n <= 0 || std::size_t(n) % per_entry != 0) continue;
+      fields.Split(DaeText(array), ',');
+      if (fields.Count() != std::size_t(n)) continue;
+      std::vector<double>& values = cached->second.emplace();
+      values.reserve(fields.Count());
+      for (const std::string_view f : fields.All()) values.push_back(StrtoDblDef(f));
+      return &values;
+    }
+  }
+  return nullptr;
+}
+
+const DaeCache::Element& DaeCache::Read(pugi::xml_node E, pugi::xml_node mesh) {
+  const auto [it, added] = elements_.try_emplace(E.hash_value());
+  Element& el = it->second;
+  if (!added) return el;
+  // Any error ends the whole reading, so an element is never asked for again after one.
   const int count = IntAttr(E, "count");
   if (count < 0) throw DaeError("The count of a primitive element is missing or negative.");
-  TTrOfs TrOfs;
   std::string vertex_src, normal_src, tex_src;
-  if (!NdTriagles(E, count, TrOfs, vertex_src, normal_src, tex_src)) {
+  el.usable = NdTriagles(E, count, el.TrOfs, vertex_src, normal_src, tex_src);
+  if (!el.usable) return el;
+  if (std::size_t(count) > kReaderMaxFaces) throw DaeError("The model holds too many triangles.");
+  Mesh& m = MeshOf(mesh);
+  if (NdPosName(m, vertex_src)) el.positions = Values(m, vertex_src, 3);
+  el.normals = Values(m, normal_src, 3);
+  el.texcoords = Values(m, tex_src, 2);
+  return el;
+}
+
+namespace {
+
+// Entry idx of a table of n numbers per entry, or null when idx names no entry.
+const double* Entry(const std::vector<double>& values, int idx, std::size_t n) {
+  return idx >= 0 && std::size_t(idx) < values.size() / n ? values.data() + n * std::size_t(idx)
+                                                          : nullptr;
+}
+
+}  // namespace
+
+void DaeReadPrimitive(DaeCache& cache, pugi::xml_node E, pugi::xml_node mesh, const TDbl4x4& M,
+                      const TDbl4x4& R, const std::string& TexName, TOBJState& O,
+                      std::size_t& total_faces, std::string& Msgs) {
+  const DaeCache::Element& el = cache.Read(E, mesh);
+  const std::size_t count = el.TrOfs.size();
+  // Every placement counts at least once, so that instancing empty or unusable elements over and
+  // over cannot keep the reading busy without end.
+  const std::size_t cost = std::max<std::size_t>(count, 1);
+  if (total_faces + cost > kReaderMaxFaces) throw DaeError("The model holds too many triangles.");
+  total_faces += cost;
+  if (!el.usable) {
     AddMsg(Msgs, "Triangle Infomation is not found.");
     return;
   }
-  if (total_faces + std::size_t(count) > kReaderMaxFaces)
-    throw DaeError("The model holds too many triangles.");
-  total_faces += std::size_t(count);
   const std::size_t base = O.f.size();
-  O.f.resize(base + std::size_t(count));
+  O.f.resize(base + count);
   O.c = int(O.f.size());
   O.name = UnixFileName(TexName);
   TObjFace* faces = O.f.data() + base;
 
-  TextFields fields;
-  TTrPos TrPos;
-  if (NdPosName(mesh, vertex_src) && NdPosition(mesh, vertex_src, TrPos, fields)) {
-    for (std::size_t t = 0; t < TrOfs.size(); ++t) {
-      for (std::size_t j = 0; j < 3; ++j)
-        Dbl4x4Trans(M, Entry(TrPos, TrOfs[t][j].pos), faces[t].v[j]);
+  // An index that names no entry reads the zero entry.
+  if (el.positions) {
+    for (std::size_t t = 0; t < count; ++t) {
+      for (std::size_t j = 0; j < 3; ++j) {
+        const double* p = Entry(*el.positions, el.TrOfs[t][j][0], 3);
+        Dbl4x4Trans(M, p ? TDbl3D{p[0], p[1], p[2]} : TDbl3D{}, faces[t].v[j]);
+      }
     }
   } else {
     AddMsg(Msgs, "VERTEX source is not found.");
   }
-  TrPos.clear();
-  const bool normals = NdNormal(mesh, normal_src, TrPos, fields);
-  if (normals) {
-    for (std::size_t t = 0; t < TrOfs.size(); ++t) {
-      for (std::size_t j = 0; j < 3; ++j)
-        Dbl4x4Trans(R, Entry(TrPos, TrOfs[t][j].nrm), faces[t].n[j]);
+  if (el.normals) {
+    for (std::size_t t = 0; t < count; ++t) {
+      for (std::size_t j = 0; j < 3; ++j) {
+        const double* p = Entry(*el.normals, el.TrOfs[t][j][1], 3);
+        Dbl4x4Trans(R, p ? TDbl3D{-p[0], -p[1], -p[2]} : TDbl3D{}, faces[t].n[j]);
+      }
     }
   } else {
     AddMsg(Msgs, "NORMAL source is not found.");
   }
-  TTrMap TrMap;
-  if (NdTexcoord(mesh, tex_src, TrMap, fields)) {
-    for (std::size_t t = 0; t < TrOfs.size(); ++t) {
-      for (std::size_t j = 0; j < 3; ++j) faces[t].t[j] = Entry(TrMap, TrOfs[t][j].tex);
+  if (el.texcoords) {
+    for (std::size_t t = 0; t < count; ++t) {
+      for (std::size_t j = 0; j < 3; ++j) {
+        const double* p = Entry(*el.texcoords, el.TrOfs[t][j][2], 2);
+        faces[t].t[j] = p ? TDbl2D{p[0], 1 - p[1]} : TDbl2D{};
+      }
     }
   } else {
     AddMsg(Msgs, "UVMAP is not found.");
   }
-  if (normals) {
-    for (std::size_t t = 0; t < TrOfs.size(); ++t) {
+  if (el.normals) {
+    for (std::size_t t = 0; t < count; ++t) {
       if (isInsideOut(faces[t].n, faces[t].v)) FaceInsideOut(faces[t]);
     }
   }

@@ -29,7 +29,8 @@ T ResolveIndex(const std::vector<T>& list, int idx) {
 
 // A decimal index; an empty or unreadable one counts as 1.
 int ReadIndex(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  // One sign at most: from_chars takes a "-" itself, so "+-5" must be refused here.
+  if (s.size() > 1 && s[0] == '+' && s[1] != '-') s.remove_prefix(1);
   int v = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return 1;

@@ -47,6 +47,7 @@ struct Parsed {
   int layer_count;
   std::vector<Record> records;
   std::vector<Bytes> channel_data;  // per channel in file order, from the compression field
+  std::size_t channel_end;          // just after the last channel's data
   std::size_t merged_at;
 };
 
@@ -80,6 +81,7 @@ Parsed Parse(const Bytes& b) {
       p.channel_data.emplace_back(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + length));
       at += length;
     }
+  p.channel_end = at;
   p.merged_at = kLayerSection + 4 + p.section_length;
   return p;
 }
@@ -194,6 +196,30 @@ TEST(PsdWriter, LayersOfDifferentSizesAndTheirMergedImage) {
   PSDFree(psd);
   EXPECT_EQ(psd.LayerCount, 0);
   EXPECT_TRUE(psd.Layer.empty());
+}
+
+TEST(PsdWriter, OddChannelDataIsFollowedByAPadByte) {
+  struct Case {
+    int width;
+    bool odd;  // whether the channel data of a width x 1 layer of distinct colours has odd length
+  };
+  for (const Case& c : std::vector<Case>{{4, true}, {5, false}}) {
+    TempFolder dir;
+    TPSDFile psd = Layers({{"L", MakeBitmap(c.width, 1, [](int x, int) {
+                              return std::array<int, 4>{x, 2 * x, 3 * x, 200};
+                            })}});
+    ASSERT_TRUE(PSDLayerSave(dir.File("p.psd"), psd));
+    const Bytes b = ReadBytes(dir.File("p.psd"));
+    const Parsed p = Parse(b);
+    const std::size_t info_start = kLayerSection + 8;
+    const std::size_t data_length = p.channel_end - info_start;
+    ASSERT_EQ(data_length % 2 == 1, c.odd) << c.width;
+    EXPECT_EQ(p.info_length, data_length + (c.odd ? 1 : 0)) << c.width;
+    if (c.odd) {
+      EXPECT_EQ(b[p.channel_end], 0);
+    }
+    EXPECT_EQ(info_start + p.info_length + 4, p.merged_at) << c.width;  // then the global mask length
+  }
 }
 
 TEST(PsdWriter, NoLayersNoFile) {

@@ -338,6 +338,26 @@ TEST(TgaFile, RunLengthFileReadsBackWithOpaqueAlpha) {
     }
 }
 
+// Rows larger than the read buffer, with pixels and packets split across its refills.
+TEST(TgaFile, ImagesLargerThanTheReadBufferReadBack) {
+  const Bitmap src = MakeBitmap(97, 61, [](int x, int y) {
+    const int v = (x / 5 + y) % 7 == 0 ? 40 : x * 3 + y;  // short runs among distinct pixels
+    return std::array<int, 4>{v & 255, (v * 7) & 255, y, (x + 2 * y) & 255};
+  });
+  for (const bool alpha : {true, false}) {
+    TempFolder dir;
+    TGASaveToFile(dir.File("big.tga"), src, "", alpha);
+    ASSERT_GT(ReadBytes(dir.File("big.tga")).size(), 2u * 8192u);
+    Bitmap back;
+    std::string author;
+    TGALoadFromFile(dir.File("big.tga"), back, author);
+    Bitmap want = src;
+    if (!alpha)
+      for (std::size_t k = 3; k < want.ByteCount(); k += 4) want.Bits()[k] = 255;
+    EXPECT_EQ(back, want) << alpha;
+  }
+}
+
 TEST(TgaFile, PacketsContinueIntoTheNextRow) {
   struct Case {
     const char* name;

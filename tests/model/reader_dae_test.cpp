@@ -1,6 +1,7 @@
 // The Collada reader.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,10 @@ TEST_F(DaeReader, ProblemLines) {
       {only("<triangles count=\"1\">" + Inputs(0, 1, 2, "#nothing", "#g-pos-bad", "#g-pos") + p +
             "</triangles>"),
        BoxOf("VERTEX source is not found.\r\nNORMAL source is not found.\r\nUVMAP is not found.")},
+      // Only the first vertices element of the reference is asked for its POSITION input.
+      {Document(Geometry("g").insert(Geometry("g").find("<vertices"), R"(<vertices id="g-v"/>)"),
+                Instance("g")),
+       BoxOf("VERTEX source is not found.")},
       // Errors that stop the reading.
       {only("<triangles>" + Inputs(0, 1, 2) + p + "</triangles>"),
        BoxOf("\r\nXML Read Error: The count of a primitive element is missing or negative.")},
@@ -289,6 +294,44 @@ TEST_F(DaeReader, GiantCountsAreRefusedWithoutAllocating) {
   EXPECT_EQ(Box(), BoxOf("VERTEX source is not found."));
 }
 
+TEST_F(DaeReader, ManyInstancesOfALargeGeometryReadItsSourcesOnce) {
+  // Reading the 60000 position numbers again for each of 2000 instances took many seconds.
+  std::string positions = "<float_array count=\"60000\">0 0 0 1 0 0 0 1 0";
+  for (int i = 9; i < 60000; ++i) positions += " 0";
+  std::string geometry = Geometry("g");
+  const std::string small = "<float_array count=\"9\">0 0 0 1 0 0 0 1 0";
+  geometry.replace(geometry.find(small), small.size(), positions);
+  std::string nodes;
+  for (int i = 0; i < 1000; ++i)
+    nodes += Instance("g") + Instance("g", "1 0 0 1 0 1 0 0 0 0 1 0 0 0 0 1");
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Load(Document(geometry, nodes)), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ASSERT_EQ(S.CS[0].c, 2000);
+  EXPECT_EQ(S.CS[0].f[0].v, (T3Dbl3D{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}));
+  EXPECT_EQ(S.CS[0].f[1999].v, (T3Dbl3D{{{1, 0, 0}, {2, 0, 0}, {1, 1, 0}}}));
+  EXPECT_EQ(S.CS[0].f[1999].t, (T3Dbl2D{{{0, 1}, {1, 1}, {0.25, 0.25}}}));
+}
+
+TEST_F(DaeReader, OneSourceServesPositionsAndTextureCoordinates) {
+  // Six numbers: two positions or three texture coordinates.
+  const std::string mesh =
+      R"(<geometry id="g"><mesh><source id="s"><float_array count="6">1 2 3 4 5 0.25</float_array>)"
+      R"(</source><source id="n"><float_array count="3">0 0 1</float_array></source>)"
+      R"(<vertices id="v"><input semantic="POSITION" source="#s"/></vertices>)"
+      R"(<triangles count="1"><input semantic="VERTEX" source="#v" offset="0"/>)"
+      R"(<input semantic="NORMAL" source="#n" offset="1"/>)"
+      R"(<input semantic="TEXCOORD" source="#s" offset="2"/><p>0 0 0 1 0 1 1 0 2</p>)"
+      R"(</triangles></mesh></geometry>)";
+  ASSERT_EQ(Load(Document(mesh, Instance("g"))), 1);
+  const TObjFace& f = S.CS[0].f[0];
+  EXPECT_EQ(f.v[0], (TDbl3D{1, 2, 3}));
+  EXPECT_EQ(f.v[1], (TDbl3D{4, 5, 0.25}));
+  EXPECT_EQ(f.t[0], (TDbl2D{1, -1}));
+  EXPECT_EQ(f.t[1], (TDbl2D{3, -3}));
+  EXPECT_EQ(f.t[2], (TDbl2D{5, 0.75}));
+}
+
 TEST(DaePrimitive, EmptyElementStillNamesTheObjectAndReadsItsSources) {
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string(
@@ -301,8 +344,9 @@ TEST(DaePrimitive, EmptyElementStillNamesTheObjectAndReadsItsSources) {
   TOBJState O;
   std::size_t total = 0;
   std::string msgs;
-  DaeReadPrimitive(mesh.child("triangles"), mesh, Dbl4x4Identity, Dbl4x4Identity, "dir/a_png", O,
-                   total, msgs);
+  DaeCache cache;
+  DaeReadPrimitive(cache, mesh.child("triangles"), mesh, Dbl4x4Identity, Dbl4x4Identity,
+                   "dir/a_png", O, total, msgs);
   EXPECT_EQ(O.name, "a_png");
   EXPECT_EQ(O.c, 0);
   EXPECT_EQ(msgs,

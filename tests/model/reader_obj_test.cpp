@@ -117,9 +117,10 @@ TEST_F(ObjReader, RelativeZeroAndOutOfRangeIndices) {
                  "f -9 2 3\n"
                  "f x 2 3\n"
                  "f 99999999999 2 3\n"
-                 "v 5 5 5\nf -1 2 3\n"),
+                 "v 5 5 5\nf -1 2 3\n"
+                 "f +-1 2 3\nf +2 2 3\n"),
             2);
-  ASSERT_EQ(S.CS[0].c, 7);
+  ASSERT_EQ(S.CS[0].c, 9);
   const auto& f = S.CS[0].f;
   EXPECT_EQ(f[0].v, (T3Dbl3D{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}));
   EXPECT_EQ(f[1].v[0], Dbl3DZero);          // 0: the zero entry after the last one read
@@ -128,6 +129,8 @@ TEST_F(ObjReader, RelativeZeroAndOutOfRangeIndices) {
   EXPECT_EQ(f[4].v[0], (TDbl3D{1, 1, 1}));  // unreadable: 1
   EXPECT_EQ(f[5].v[0], (TDbl3D{1, 1, 1}));  // beyond 32 bits: unreadable
   EXPECT_EQ(f[6].v[0], (TDbl3D{5, 5, 5}));  // relative to the entries read before the line
+  EXPECT_EQ(f[7].v[0], (TDbl3D{1, 1, 1}));  // two signs: unreadable
+  EXPECT_EQ(f[8].v[0], (TDbl3D{0, 0, 0}));  // one plus sign is read
 }
 
 TEST_F(ObjReader, KeywordsAreCaseSensitivePrefixes) {
