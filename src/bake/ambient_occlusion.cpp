@@ -52,10 +52,7 @@ double FCSAmbientOcclusions(const TDbl3D& Q, int M, int N, int Scale, RandomGene
 
 void CSToAmbientOcclusions(const TOBJStates& model, int Scale, double A, double B, int DW,
                            TTxShadowMaps& AOMaps, BakeContext& ctx) {
-  if (DW < 1) throw std::invalid_argument("depth map width must be at least 1");
-  const std::ptrdiff_t N = 2 * std::ptrdiff_t(DW) - 1;
-  if (DepthMap.size() != std::size_t(N) * std::size_t(N))
-    throw std::invalid_argument("DepthMap was not built with this width");
+  const std::ptrdiff_t N = BuiltDepthMapSide(DW);
   TxShadowMapsCheck(AOMaps, model.Count);
 
   // One draw from the process-wide generator seeds this stage's own, so the stage takes no lock
@@ -69,15 +66,10 @@ void CSToAmbientOcclusions(const TOBJStates& model, int Scale, double A, double 
     for (int j = 0; j < group.c; ++j) {
       if (ctx.StopRequested()) return;
       const TObjFace& face = group.f[j];
-      TDbl3D P0, P1, P2;
-      setview(Scale, DW, face.v[0], A, B, P0);
-      setview(Scale, DW, face.v[1], A, B, P1);
-      setview(Scale, DW, face.v[2], A, B, P2);
+      T3Dbl3D P;
+      FaceToView(face.v, Scale, DW, A, B, P);
       TxWalkFace(face.t, group.UVProf, [&](int tu, int tv, double s, double t) {
-        const double w0 = 1 - s - t;
-        const TDbl3D Q = {w0 * P0[0] + s * P1[0] + t * P2[0], w0 * P0[1] + s * P1[1] + t * P2[1],
-                          w0 * P0[2] + s * P1[2] + t * P2[2]};
-        Map[tu][tv] = FCSAmbientOcclusions(Q, M, int(N), Scale, rng);
+        Map[tu][tv] = FCSAmbientOcclusions(ViewPointAt(P, s, t), M, int(N), Scale, rng);
       });
       progress.FaceDone(g, j, group.c);
     }

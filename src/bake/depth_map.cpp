@@ -105,12 +105,28 @@ void EnterFace(const TDbl3D& P0, const TDbl3D& P1, const TDbl3D& P2, int M, std:
 
 }  // namespace
 
-void TxCSToDepthMap(const TOBJStates& model, int Scale, double A, double B, int DW,
-                    BakeContext* ctx) {
+void FaceToView(const T3Dbl3D& v, int Scale, int DW, double A, double B, T3Dbl3D& P) {
+  for (int k = 0; k < 3; ++k) setview(Scale, DW, v[k], A, B, P[k]);
+}
+
+std::ptrdiff_t BuiltDepthMapSide(int DW) {
   if (DW < 1) throw std::invalid_argument("depth map width must be at least 1");
+  const std::ptrdiff_t N = 2 * std::ptrdiff_t(DW) - 1;
+  if (DepthMap.size() != std::size_t(N) * std::size_t(N))
+    throw std::invalid_argument("DepthMap was not built with this width");
+  return N;
+}
+
+void CheckDepthNormalsFit(const TOBJStates& model) {
   std::size_t faces = 0;
   for (int g = 0; g < model.Count; ++g) faces += std::size_t(std::max(model.CS[g].c, 0));
   if (DepthNormals.size() < faces) throw std::invalid_argument("DepthNormals does not fit the model");
+}
+
+void TxCSToDepthMap(const TOBJStates& model, int Scale, double A, double B, int DW,
+                    BakeContext* ctx) {
+  if (DW < 1) throw std::invalid_argument("depth map width must be at least 1");
+  CheckDepthNormalsFit(model);
 
   DepthMapFree();
   const std::int64_t N = 2 * std::int64_t(DW) - 1;
@@ -128,12 +144,9 @@ void TxCSToDepthMap(const TOBJStates& model, int Scale, double A, double B, int 
     for (int j = 0; j < group.c; ++j, ++k) {
       if (ctx && ctx->StopRequested()) return;
       if (DepthNormals[k] >= 0) {
-        const T3Dbl3D& v = group.f[j].v;
-        TDbl3D P0, P1, P2;
-        setview(Scale, DW, v[0], A, B, P0);
-        setview(Scale, DW, v[1], A, B, P1);
-        setview(Scale, DW, v[2], A, B, P2);
-        EnterFace(P0, P1, P2, M, k, DepthMap.data(), N);
+        T3Dbl3D P;
+        FaceToView(group.f[j].v, Scale, DW, A, B, P);
+        EnterFace(P[0], P[1], P[2], M, k, DepthMap.data(), N);
       }
       if (progress) progress->FaceDone(g, j, group.c);
     }

@@ -53,6 +53,20 @@ void DecToRad2(double& A, double& B);
 // Projects model point P into depth-map space: rotation by B about the Z axis, then by A about the
 // X axis, then each component Scale * q + Offset - 1.0 (the builders and lookups pass DW).
 void setview(int Scale, int Offset, const TDbl3D& P, double A, double B, TDbl3D& Q);
+// setview of a face's three corners.
+void FaceToView(const T3Dbl3D& v, int Scale, int DW, double A, double B, T3Dbl3D& P);
+// The point with barycentric weights (1 - s - t, s, t) on the projected face P.
+inline TDbl3D ViewPointAt(const T3Dbl3D& P, double s, double t) {
+  const double w0 = 1 - s - t;
+  return {w0 * P[0][0] + s * P[1][0] + t * P[2][0], w0 * P[0][1] + s * P[1][1] + t * P[2][1],
+          w0 * P[0][2] + s * P[1][2] + t * P[2][2]};
+}
+
+// The side N = 2 DW - 1 of the depth map, which the stages that look it up need built with this
+// DW; std::invalid_argument when DW < 1 or DepthMap has another size.
+std::ptrdiff_t BuiltDepthMapSide(int DW);
+// std::invalid_argument unless DepthNormals holds a value for every face of the model.
+void CheckDepthNormalsFit(const TOBJStates& model);
 
 // Builds DepthMap (N x N cells, N = 2 DW - 1) from the faces whose DepthNormals value is not
 // negative; DepthNormals must have been filled for this model just before. A cell keeps the

@@ -82,13 +82,8 @@ void TxShadowMapBlurAll(TTxShadowMap& Map, double Fill) {
 
 void TxDepthMapToSelfShadow(const TOBJStates& model, int Scale, int DW, double A, double B,
                             TTxShadowMaps& Maps) {
-  if (DW < 1) throw std::invalid_argument("depth map width must be at least 1");
-  const std::ptrdiff_t N = 2 * std::ptrdiff_t(DW) - 1;
-  if (DepthMap.size() != std::size_t(N) * std::size_t(N))
-    throw std::invalid_argument("DepthMap was not built with this width");
-  std::size_t faces = 0;
-  for (int g = 0; g < model.Count; ++g) faces += std::size_t(std::max(model.CS[g].c, 0));
-  if (DepthNormals.size() < faces) throw std::invalid_argument("DepthNormals does not fit the model");
+  const std::ptrdiff_t N = BuiltDepthMapSide(DW);
+  CheckDepthNormalsFit(model);
   TxShadowMapsCheck(Maps, model.Count);
 
   const double M = double(N - 1);
@@ -105,17 +100,12 @@ void TxDepthMapToSelfShadow(const TOBJStates& model, int Scale, int DW, double A
     for (int j = 0; j < group.c; ++j, ++k) {
       if (DepthNormals[k] < 0) continue;
       const TObjFace& face = group.f[j];
-      TDbl3D P0, P1, P2;
-      setview(Scale, DW, face.v[0], A, B, P0);
-      setview(Scale, DW, face.v[1], A, B, P1);
-      setview(Scale, DW, face.v[2], A, B, P2);
+      T3Dbl3D P;
+      FaceToView(face.v, Scale, DW, A, B, P);
       TxWalkFace(face.t, group.UVProf, [&](int tu, int tv, double s, double t) {
-        const double w0 = 1 - s - t;
-        const double qx = w0 * P0[0] + s * P1[0] + t * P2[0];
-        const double qy = w0 * P0[1] + s * P1[1] + t * P2[1];
-        const double qz = w0 * P0[2] + s * P1[2] + t * P2[2];
-        const TDepthCell& c = DepthMap[std::size_t(cell(qy) * N + cell(qx))];
-        const bool lit = c.ID == k || c.Dp == DepthEmpty || qz - c.Dp + bias >= 0;
+        const TDbl3D q = ViewPointAt(P, s, t);
+        const TDepthCell& c = DepthMap[std::size_t(cell(q[1]) * N + cell(q[0]))];
+        const bool lit = c.ID == k || c.Dp == DepthEmpty || q[2] - c.Dp + bias >= 0;
         Map[tu][tv] = lit ? 1.0 : 0.0;
       });
     }

@@ -22,6 +22,25 @@ class WorkerBakeTest : public BakeCoreTest {
 
 const TDbl3D kLight{0, 0, -1}, kEye{0.2, -0.3, -1};
 
+// After a stop seen while the shadow layers were written during group `stopped`: the groups before
+// it are written, it is empty and in use, the later ones are untouched (cleared to 0x80402010).
+void ExpectShadowLayersStoppedIn(int groups, int stopped) {
+  for (int g = 0; g < groups; ++g) {
+    SCOPED_TRACE(g);
+    const TTxLayer& layer = Textures[g]->Tx[6];
+    if (g < stopped) {
+      EXPECT_TRUE(layer.b);
+      EXPECT_FALSE(AllPixels(layer.bmp, 0x00FFFFFF));
+    } else if (g == stopped) {
+      EXPECT_TRUE(layer.b);
+      EXPECT_TRUE(AllPixels(layer.bmp, 0x00FFFFFF));
+    } else {
+      EXPECT_FALSE(layer.b);
+      EXPECT_TRUE(AllPixels(layer.bmp, 0x80402010));
+    }
+  }
+}
+
 TEST_F(WorkerBakeTest, ProgressMaxima) {
   struct Case {
     int selfShadow, aoValue, groups, max;
@@ -135,19 +154,7 @@ TEST_F(WorkerBakeTest, StopWhileShadingLeavesLayersConsistent) {
   }, 1);
   // The group the stop was seen in: the counter stops at its value after the last finished face.
   const int stopped = int(w.Status() / 100);
-  for (int g = 0; g < 4; ++g) {
-    const Bitmap& b = Textures[g]->Tx[6].bmp;
-    if (g < stopped) {
-      EXPECT_TRUE(Textures[g]->Tx[6].b);
-      EXPECT_FALSE(AllPixels(b, 0x00FFFFFF));
-    } else if (g == stopped) {
-      EXPECT_TRUE(Textures[g]->Tx[6].b);
-      EXPECT_TRUE(AllPixels(b, 0x00FFFFFF));
-    } else {
-      EXPECT_FALSE(Textures[g]->Tx[6].b);
-      EXPECT_TRUE(AllPixels(b, 0x80402010));
-    }
-  }
+  ExpectShadowLayersStoppedIn(4, stopped);
 }
 
 TEST_F(WorkerBakeTest, StopInEachStageLeavesLayersAsTheStagesSay) {
@@ -168,19 +175,7 @@ TEST_F(WorkerBakeTest, StopInEachStageLeavesLayersAsTheStagesSay) {
     const float s = w.Status();
     EXPECT_LT(s, 900);
     const int stopped = s < 600 ? 0 : int((s - 600) / 100);
-    for (int g = 0; g < 3; ++g) {
-      const Bitmap& b = Textures[g]->Tx[6].bmp;
-      if (g < stopped) {
-        EXPECT_TRUE(Textures[g]->Tx[6].b);
-        EXPECT_FALSE(AllPixels(b, 0x00FFFFFF));
-      } else if (g == stopped) {
-        EXPECT_TRUE(Textures[g]->Tx[6].b);
-        EXPECT_TRUE(AllPixels(b, 0x00FFFFFF));
-      } else {
-        EXPECT_FALSE(Textures[g]->Tx[6].b);
-        EXPECT_TRUE(AllPixels(b, 0x80402010));
-      }
-    }
+    ExpectShadowLayersStoppedIn(3, stopped);
     EXPECT_TRUE(DepthMap.empty());
   }
 }
