@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "platform/checked_alloc.h"
 
 class BakeContext;
 
@@ -30,7 +31,7 @@ struct TDepthCell {
 #pragma pack(pop)
 static_assert(sizeof(TDepthCell) == 12, "depth-map cells are packed 12-byte records");
 
-using TDepthMap = std::vector<TDepthCell>;
+using TDepthMap = CheckedVector<TDepthCell>;  // a failed allocation throws in every build
 using TDepthNormals = std::vector<double>;
 
 // Dp of an empty cell (its ID is -1).

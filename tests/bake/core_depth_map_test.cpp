@@ -184,7 +184,10 @@ TEST_F(DepthMapTest, MapTooLargeForMemoryThrowsAndLeavesTheMapEmpty) {
   DepthNormals = {1};
   TxCSToDepthMap(S, 4, 0, 0, 4);
   ASSERT_FALSE(DepthMap.empty());
-  EXPECT_THROW(TxCSToDepthMap(S, 4, 0, 0, 1 << 29), std::bad_alloc);
+  EXPECT_THROW(TxCSToDepthMap(S, 4, 0, 0, 1 << 29), std::bad_alloc);  // beyond a vector's reach
+  EXPECT_TRUE(DepthMap.empty());
+  ASSERT_FALSE((TxCSToDepthMap(S, 4, 0, 0, 4), DepthMap.empty()));
+  EXPECT_THROW(TxCSToDepthMap(S, 4, 0, 0, 1 << 19), std::bad_alloc);  // 12 TB the system refuses
   EXPECT_TRUE(DepthMap.empty());
   EXPECT_THROW(TxCSToDepthMap(S, 4, 0, 0, 0), std::invalid_argument);
   DepthNormals.clear();
