@@ -1,0 +1,22 @@
+#pragma once
+// The program's windows, each created once and reached through its variable. The main window is
+// created first, then the dialogs in this order; all are freed when the program ends.
+class TMainFrm;
+class TAboutDlg;
+class TDrawDlg;
+class TPropertyDlg;
+class TTextureDlg;
+class TSumiDlg;
+
+extern TMainFrm* MainFrm;
+extern TAboutDlg* AboutDlg;
+extern TDrawDlg* DrawDlg;
+extern TPropertyDlg* PropertyDlg;
+extern TTextureDlg* TextureDlg;
+extern TSumiDlg* SumiDlg;
+
+// Creates the six windows in their order (the main window with the command line's first argument
+// as its model when it names a file); returns the main window.
+TMainFrm* CreateAppWindows(const char* first_argument);
+// Frees the six windows, dialogs first.
+void FreeAppWindows();

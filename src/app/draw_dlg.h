@@ -1,0 +1,44 @@
+#pragma once
+// The bake progress dialog: runs one bake on a worker thread, shows its progress and offers
+// Cancel; the entry points return when the bake has ended.
+#include <memory>
+
+#include <QDialog>
+
+#include "bake/worker.h"
+#include "model/model.h"
+
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+class TDrawDlg : public QDialog {
+ public:
+  explicit TDrawDlg(QWidget* owner);
+  ~TDrawDlg() override;
+
+  // The texture bake of the current view direction; returns when it has ended or was cancelled.
+  void TextureBake(TOBJStates& CS, int dpWidth);
+  // The shade bake; with ShadingType 3 the Sumi dialog asks first and a Cancel there starts
+  // nothing.
+  void ShadowBake(TOBJStates& CS, const TDbl3D& Light, const TDbl3D& Eye, int dpWidth);
+
+  // Every 100 ms: progress while the worker runs; once it has ended, frees it and closes.
+  void Timer1Timer();
+  // Asks the running worker to stop; the dialog closes when it has ended.
+  void BtCancelClick();
+
+  // True while a worker exists (from the start of a bake until the timer has freed it).
+  bool Busy() const { return Worker != nullptr; }
+
+  QProgressBar* ProgressBar1;
+  QPushButton* BtCancel;
+  QTimer* Timer1;
+
+ protected:
+  void reject() override;  // Escape asks to stop; the dialog never closes under a running worker
+
+ private:
+  void Run(std::unique_ptr<TWorkerThread> worker);
+  std::unique_ptr<TWorkerThread> Worker;
+};

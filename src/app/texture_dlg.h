@@ -1,0 +1,32 @@
+#pragma once
+// "Texture Dialog": which texture group and which layer receive an image file.
+#include <array>
+
+#include <QDialog>
+
+#include "model/model.h"
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class TSideButton;
+
+class TTextureDlg : public QDialog {
+ public:
+  explicit TTextureDlg(QWidget* owner);
+
+  // Lists CS's groups, preselects ObjNum and Layer, shows the dialog modally. On OK: true, ObjNum
+  // := the selected group (-1 when none), Layer := the selected layer. Otherwise false and both
+  // unchanged.
+  bool Execute(const TOBJStates& CS, int& ObjNum, int& Layer);
+  void SideBtnXClick(int Tag);
+  // Shows the highlight of the selected layer button only.
+  void SideBtnXUpdate();
+
+  int CrLayer = 0;
+  QLabel *Label1, *Label2;
+  QListWidget* ListBox1;
+  std::array<TSideButton*, 6> SideBtn;  // index = Tag
+  TSideButton* BtShadow;                // Tag 6
+  QPushButton *Button1, *Button2;       // OK, Cancel
+};

@@ -1,0 +1,78 @@
+#include "ui/control_events.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include "ui/key_codes.h"
+
+TShiftState ShiftStateOf(int qt_modifiers) {
+  const auto m = Qt::KeyboardModifiers(qt_modifiers);
+  return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier), m.testFlag(Qt::AltModifier)};
+}
+
+namespace {
+
+TMouseButton ButtonOf(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return TMouseButton::Left;
+    case Qt::RightButton: return TMouseButton::Right;
+    case Qt::MiddleButton: return TMouseButton::Middle;
+    default: return TMouseButton::Other;
+  }
+}
+
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+  std::vector<std::string> files;
+  if (!data || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+  return files;
+}
+
+}  // namespace
+
+void TControlEvents::MousePress(QMouseEvent* e) const {
+  if (OnMouseDown)
+    OnMouseDown(ButtonOf(e->button()), ShiftStateOf(e->modifiers()), float(e->position().x()),
+                float(e->position().y()));
+}
+
+void TControlEvents::MouseMove(QMouseEvent* e) const {
+  if (OnMouseMove)
+    OnMouseMove(ShiftStateOf(e->modifiers()), float(e->position().x()), float(e->position().y()));
+}
+
+void TControlEvents::MouseRelease(QMouseEvent* e) const {
+  if (OnMouseUp)
+    OnMouseUp(ButtonOf(e->button()), ShiftStateOf(e->modifiers()), float(e->position().x()),
+              float(e->position().y()));
+}
+
+void TControlEvents::Wheel(QWheelEvent* e) const {
+  const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
+  if (delta == 0) return;  // a pure pixel scroll without angle
+  if (OnMouseWheel) OnMouseWheel(ShiftStateOf(e->modifiers()), delta);
+  e->accept();
+}
+
+void TControlEvents::KeyRelease(QKeyEvent* e) const {
+  if (e->isAutoRepeat() || !OnKeyUp) return;
+  const QString text = e->text();
+  const char32_t ch = text.isEmpty() ? 0 : text.toUcs4().value(0);
+  OnKeyUp(MacVirtualKeyCode(e->key(), e->modifiers()), ch, ShiftStateOf(e->modifiers()));
+}
+
+void TControlEvents::DragEnter(QDragEnterEvent* e) const {
+  if (OnDragDrop && !LocalFiles(e->mimeData()).empty()) e->acceptProposedAction();
+}
+
+void TControlEvents::Drop(QDropEvent* e) const {
+  if (!OnDragDrop) return;
+  e->acceptProposedAction();
+  OnDragDrop(LocalFiles(e->mimeData()));
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Mouse, wheel, key and drop events of our controls, passed to handlers in the form the windows
+// expect: positions in the control's own pixels, the button and the modifier keys held.
+#include <functional>
+#include <string>
+#include <vector>
+
+class QDragEnterEvent;
+class QDropEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+class QWidget;
+
+enum class TMouseButton { Left, Right, Middle, Other };
+
+struct TShiftState {
+  bool Shift = false;
+  bool Ctrl = false;  // the Control key
+  bool Alt = false;
+};
+
+struct TControlEvents {
+  std::function<void(TMouseButton Button, TShiftState Shift, float X, float Y)> OnMouseDown;
+  std::function<void(TShiftState Shift, float X, float Y)> OnMouseMove;
+  std::function<void(TMouseButton Button, TShiftState Shift, float X, float Y)> OnMouseUp;
+  // WheelDelta > 0 when the wheel turns away from the user (Qt's angle delta).
+  std::function<void(TShiftState Shift, int WheelDelta)> OnMouseWheel;
+  std::function<void()> OnMouseEnter;
+  // Every local file name the drop carries, in order.
+  std::function<void(const std::vector<std::string>& FileNames)> OnDragDrop;
+  // Key, the macOS virtual key code (key_codes.h), KeyChar the character typed (0 for none).
+  std::function<void(int Key, char32_t KeyChar, TShiftState Shift)> OnKeyUp;
+
+  // Translators for the widgets' event overrides; each calls its handler when one is set.
+  void MousePress(QMouseEvent* e) const;
+  void MouseMove(QMouseEvent* e) const;
+  void MouseRelease(QMouseEvent* e) const;
+  void Wheel(QWheelEvent* e) const;
+  void KeyRelease(QKeyEvent* e) const;
+  // Accepts drags that carry local files while a drop handler is set.
+  void DragEnter(QDragEnterEvent* e) const;
+  void Drop(QDropEvent* e) const;
+};
+
+TShiftState ShiftStateOf(int qt_modifiers);

@@ -1,0 +1,99 @@
+#include "ui/file_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+#include <utility>
+
+namespace {
+
+std::function<TFileDialogAnswer(const TFileDialogRequest&)>& FileResponder() {
+  static std::function<TFileDialogAnswer(const TFileDialogRequest&)> responder;
+  return responder;
+}
+
+std::function<void(TMessageKind, const std::string&)>& MessageResponder() {
+  static std::function<void(TMessageKind, const std::string&)> responder;
+  return responder;
+}
+
+QStringList NameFilterList(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    filters << parts[i] + " (" + patterns + ")";
+  }
+  return filters;
+}
+
+TFileDialogAnswer RunFileDialog(QWidget* parent, const TFileDialogRequest& request) {
+  if (FileResponder()) return FileResponder()(request);
+  const QStringList filters = NameFilterList(request.Filter);
+  QFileDialog dialog(parent, QString::fromStdString(request.Title));
+  dialog.setNameFilters(filters);
+  if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
+    dialog.selectNameFilter(filters[request.FilterIndex - 1]);
+  if (request.Save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (!request.FileName.empty()) dialog.selectFile(QString::fromStdString(request.FileName));
+  TFileDialogAnswer answer;
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;
+  answer.Accepted = true;
+  answer.FileName = dialog.selectedFiles().first().toStdString();
+  answer.FilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  if (answer.FilterIndex < 1) answer.FilterIndex = 1;
+  return answer;
+}
+
+}  // namespace
+
+std::string QtNameFilters(const std::string& filter) {
+  return NameFilterList(filter).join(";;").toStdString();
+}
+
+bool TOpenDialog::Execute(QWidget* parent) {
+  TFileDialogRequest request{false, Title, Filter, FilterIndex, FileName, false};
+  const TFileDialogAnswer answer = RunFileDialog(parent, request);
+  if (!answer.Accepted) return false;
+  FileName = answer.FileName;
+  FilterIndex = answer.FilterIndex;
+  return true;
+}
+
+bool TSaveDialog::Execute(QWidget* parent) {
+  TFileDialogRequest request{true, Title, Filter, FilterIndex, FileName, OverwritePrompt};
+  const TFileDialogAnswer answer = RunFileDialog(parent, request);
+  if (!answer.Accepted) return false;
+  FileName = answer.FileName;
+  FilterIndex = answer.FilterIndex;
+  return true;
+}
+
+void ShowMessageBox(QWidget* parent, TMessageKind kind, const std::string& text) {
+  if (MessageResponder()) {
+    MessageResponder()(kind, text);
+    return;
+  }
+  const QMessageBox::Icon icon = kind == TMessageKind::Error     ? QMessageBox::Critical
+                                 : kind == TMessageKind::Warning ? QMessageBox::Warning
+                                                                 : QMessageBox::Information;
+  QMessageBox box(icon, QStringLiteral("VELUNE4"), QString::fromStdString(text), QMessageBox::Ok,
+                  parent);
+  box.exec();
+}
+
+void SetFileDialogResponder(std::function<TFileDialogAnswer(const TFileDialogRequest&)> responder) {
+  FileResponder() = std::move(responder);
+}
+
+void SetMessageBoxResponder(std::function<void(TMessageKind, const std::string&)> responder) {
+  MessageResponder() = std::move(responder);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Open and save dialogs and message boxes, with a seam through which tests answer them.
+//
+// Filters are written as pairs "text|patterns|text|patterns..." with patterns separated by ";"
+// ("PNG File|*.png|TGA File|*.tga"); FilterIndex counts the pairs from 1.
+#include <functional>
+#include <string>
+
+class QWidget;
+
+struct TFileDialogRequest {
+  bool Save = false;
+  std::string Title;
+  std::string Filter;
+  int FilterIndex = 1;
+  std::string FileName;
+  bool OverwritePrompt = false;  // save: ask before replacing an existing file
+};
+
+struct TFileDialogAnswer {
+  bool Accepted = false;
+  std::string FileName;
+  int FilterIndex = 1;
+};
+
+class TOpenDialog {
+ public:
+  std::string Title;
+  std::string Filter;
+  int FilterIndex = 1;
+  std::string FileName;  // the chosen file after Execute returned true
+  // Shows the dialog modally; true when the user chose a file.
+  bool Execute(QWidget* parent);
+};
+
+class TSaveDialog {
+ public:
+  std::string Title;
+  std::string Filter;
+  int FilterIndex = 1;    // the chosen filter after Execute returned true
+  std::string FileName;   // the chosen name after Execute returned true
+  bool OverwritePrompt = false;
+  bool Execute(QWidget* parent);
+};
+
+enum class TMessageKind { Warning, Error, Information };
+
+// Shows a modal message box with an OK button and returns when it is closed.
+void ShowMessageBox(QWidget* parent, TMessageKind kind, const std::string& text);
+
+// The seam: while a responder is set, dialogs and boxes are not shown; the responder answers
+// them instead (and sees what would have been shown). nullptr restores the real dialogs.
+void SetFileDialogResponder(std::function<TFileDialogAnswer(const TFileDialogRequest&)> responder);
+void SetMessageBoxResponder(std::function<void(TMessageKind, const std::string&)> responder);
+
+// A filter in the pairs notation as Qt's name filters ("PNG File (*.png);;TGA File (*.tga)").
+std::string QtNameFilters(const std::string& filter);

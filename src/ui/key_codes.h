@@ -1,0 +1,19 @@
+#pragma once
+// The keys the windows react to, named by their macOS virtual key codes, whatever keyboard this
+// platform reports them from.
+#include <cstdint>
+
+inline constexpr int kVK_Return = 0x24;
+inline constexpr int kVK_Minus = 0x1B;         // main keyboard
+inline constexpr int kVK_Equal = 0x18;
+inline constexpr int kVK_KeypadPlus = 0x45;
+inline constexpr int kVK_KeypadMinus = 0x4E;
+inline constexpr int kVK_LeftArrow = 0x7B;
+inline constexpr int kVK_RightArrow = 0x7C;
+inline constexpr int kVK_DownArrow = 0x7D;
+inline constexpr int kVK_UpArrow = 0x7E;
+inline constexpr int kVK_Space = 0x31;
+
+// The macOS virtual key code of a Qt key (modifiers tell keypad keys apart); 0 for keys the
+// program does not use.
+int MacVirtualKeyCode(int qt_key, int qt_modifiers);

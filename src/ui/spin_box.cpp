@@ -1,0 +1,113 @@
+#include "ui/spin_box.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/number_text.h"
+#include "ui/key_codes.h"
+
+TSpinBox::TSpinBox(QWidget* parent) : QWidget(parent) {
+  edit_ = new QLineEdit(this);
+  up_ = new QToolButton(this);
+  down_ = new QToolButton(this);
+  up_->setArrowType(Qt::UpArrow);
+  down_->setArrowType(Qt::DownArrow);
+  for (QToolButton* b : {up_, down_}) {
+    b->setAutoRepeat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFixedWidth(14);
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  }
+  connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
+  connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
+
+  auto* arrows = new QVBoxLayout;
+  arrows->setContentsMargins(0, 0, 0, 0);
+  arrows->setSpacing(0);
+  arrows->addWidget(up_);
+  arrows->addWidget(down_);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(1);
+  row->addWidget(edit_, 1);
+  row->addLayout(arrows);
+
+  setFocusProxy(edit_);
+  edit_->installEventFilter(this);
+  ShowValue();
+}
+
+double TSpinBox::Held(double v) const {
+  if (value_type_ == TValueType::Integer) v = std::nearbyint(v);
+  if (!(v >= min_)) v = min_;  // NaN included
+  if (v > max_) v = max_;
+  return v;
+}
+
+void TSpinBox::SetRange(double min, double max) {
+  min_ = min;
+  max_ = max;
+  SetValue(value_);
+}
+
+void TSpinBox::SetValueType(TValueType type) {
+  value_type_ = type;
+  SetValue(value_);
+}
+
+void TSpinBox::SetValue(double v) {
+  const double held = Held(v);
+  const bool changed = held != value_;
+  value_ = held;
+  ShowValue();
+  if (changed && OnChange) OnChange();
+}
+
+void TSpinBox::Step(int steps) { SetValue(value_ + steps * increment_); }
+
+std::string TSpinBox::ValueText() const {
+  const int digits = value_type_ == TValueType::Integer ? 0 : decimal_digits_;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", digits, value_);
+  std::string text = buffer;
+  const std::size_t dot = text.find('.');
+  if (dot != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  const std::size_t sep = text.find('.');
+  if (sep != std::string::npos) text[sep] = LocaleFormatSettings().DecimalSeparator;
+  return text;
+}
+
+void TSpinBox::ShowValue() { edit_->setText(QString::fromStdString(ValueText())); }
+
+std::string TSpinBox::Text() const { return edit_->text().toStdString(); }
+
+bool TSpinBox::TextToFloat(double& v) const {
+  return TryStrToFloat(Text(), v, LocaleFormatSettings());
+}
+
+bool TSpinBox::TextToInt(int& v) const { return TryStrToInt(Text(), v); }
+
+bool TSpinBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != edit_) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+      Step(key->key() == Qt::Key_Up ? 1 : -1);
+      return true;
+    }
+  } else if (event->type() == QEvent::KeyRelease) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!key->isAutoRepeat() && OnKeyUp)
+      OnKeyUp(MacVirtualKeyCode(key->key(), key->modifiers()), ShiftStateOf(key->modifiers()));
+  }
+  return QWidget::eventFilter(watched, event);
+}

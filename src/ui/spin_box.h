@@ -1,0 +1,78 @@
+#pragma once
+// The program's number box: a text field with step arrows.
+//
+// Its rules, which every window relies on:
+// - The range clamps every value, also one the program sets; an integer box holds whole numbers.
+// - OnChange runs whenever the value changes, also when the program changes it.
+// - Typed text is not taken over by the box itself: the text stays as typed until the value
+//   changes (arrows, Up/Down keys, SetValue); the windows read it on Return (OnKeyUp) or when a
+//   button asks for it (TextToFloat, TextToInt), and text that is not a number then counts as the
+//   default they choose.
+// - The shown text is the value without trailing zeros (an integral value without decimals),
+//   rounded to DecimalDigits, with the locale's decimal separator.
+#include <functional>
+#include <string>
+
+#include <QWidget>
+
+#include "ui/control_events.h"
+
+class QLineEdit;
+class QToolButton;
+
+class TSpinBox : public QWidget {
+ public:
+  enum class TValueType { Float, Integer };
+
+  explicit TSpinBox(QWidget* parent = nullptr);
+
+  // Range and step kind; each re-clamps the current value.
+  void SetRange(double min, double max);
+  void SetValueType(TValueType type);
+  void SetDecimalDigits(int digits) { decimal_digits_ = digits; ShowValue(); }
+  void SetIncrement(double increment) { increment_ = increment; }
+  double Min() const { return min_; }
+  double Max() const { return max_; }
+  double Increment() const { return increment_; }
+  int DecimalDigits() const { return decimal_digits_; }
+  TValueType ValueType() const { return value_type_; }
+
+  double Value() const { return value_; }
+  // Holds v within the range (rounded to a whole number, ties to even, for the integer type; a NaN
+  // becomes the minimum), shows it and runs OnChange when the value changed.
+  void SetValue(double v);
+
+  // The text in the field: the shown value, or what was typed since.
+  std::string Text() const;
+  // The text for the current value.
+  std::string ValueText() const;
+  // The field's text as a number in the locale's format / as a whole decimal or hexadecimal
+  // number; false (v unchanged) when it is not one.
+  bool TextToFloat(double& v) const;
+  bool TextToInt(int& v) const;
+
+  QLineEdit* Edit() const { return edit_; }
+
+  std::function<void()> OnChange;
+  // Key releases in the field (Key: macOS virtual key code, kVK_Return for Return or Enter).
+  std::function<void(int Key, TShiftState Shift)> OnKeyUp;
+  int Tag = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Step(int steps);
+  void ShowValue();
+  double Held(double v) const;
+
+  QLineEdit* edit_;
+  QToolButton* up_;
+  QToolButton* down_;
+  double min_ = 0;
+  double max_ = 100;
+  double increment_ = 1;
+  int decimal_digits_ = 2;
+  TValueType value_type_ = TValueType::Float;
+  double value_ = 0;
+};
