@@ -9,7 +9,8 @@
 // pane's top left corner.
 //
 // User-interface thread only. Drawing the silhouette builds and empties the process-wide depth map,
-// so the pane must not draw it while a bake runs (VeBmpDisp keeps the last silhouette then).
+// so the pane must not draw it while a bake runs: VeBmpDisp keeps the last silhouette while the
+// bake dialog is busy (DrawDlg->Busy()).
 #include <array>
 #include <string>
 
@@ -44,9 +45,6 @@ extern int ActiveHandle;  // 0..8 while dragged, -1 none
 extern TSourcePlacement DragStartPlacement;
 extern TDbl2D DragStartPoint;
 extern TPointF PanLast;
-
-// Tells the pane whether a bake worker owns the depth map (set by the bake dialog).
-void SetPaneBakeRunning(bool running);
 
 void VeBmpZoomSet();      // scales := 1
 void VeBmpDefaultPos();   // scroll := 0
