@@ -1,0 +1,99 @@
+#include "ui/spin_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+#include "platform/number_text.h"
+#include "ui/key_codes.h"
+
+namespace {
+
+// Texts as the box shows them: with the locale's decimal separator.
+std::string Local(std::string text) {
+  for (char& c : text)
+    if (c == '.') c = LocaleFormatSettings().DecimalSeparator;
+  return text;
+}
+
+struct SpinBoxTest : ::testing::Test {
+  TSpinBox box;
+  int changes = 0;
+  void SetUp() override {
+    box.SetRange(-2, 2);
+    box.SetDecimalDigits(5);
+    box.SetIncrement(0.001);
+    box.OnChange = [this] { ++changes; };
+  }
+};
+
+TEST_F(SpinBoxTest, ProgramSetValuesAreClampedAndReportedOnlyWhenTheyChange) {
+  box.SetValue(3);
+  EXPECT_EQ(box.Value(), 2);
+  EXPECT_EQ(changes, 1);
+  box.SetValue(2.5);  // clamps to the same value: no change
+  EXPECT_EQ(changes, 1);
+  box.SetValue(-7);
+  EXPECT_EQ(box.Value(), -2);
+  box.SetValue(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(box.Value(), -2);
+  EXPECT_EQ(changes, 2);
+}
+
+TEST_F(SpinBoxTest, ShowsValuesWithoutTrailingZerosRoundedToItsDigits) {
+  const std::pair<double, const char*> cases[] = {
+      {1, "1"}, {-1.5, "-1.5"}, {0.123456, "0.12346"}, {0.1, "0.1"}, {-0.000001, "0"}};
+  for (const auto& [value, text] : cases) {
+    box.SetValue(value);
+    EXPECT_EQ(box.Text(), Local(text)) << value;
+  }
+}
+
+TEST_F(SpinBoxTest, IntegerBoxRoundsTiesToEvenAndShowsNoDecimals) {
+  box.SetValueType(TSpinBox::TValueType::Integer);
+  box.SetRange(-180, 180);
+  box.SetValue(2.5);
+  EXPECT_EQ(box.Value(), 2);
+  box.SetValue(-30);
+  EXPECT_EQ(box.Text(), "-30");
+  box.SetValue(179.7);
+  EXPECT_EQ(box.Value(), 180);
+}
+
+TEST_F(SpinBoxTest, TypedTextStaysUntilAskedAndReturnIsReported) {
+  int key = 0;
+  box.OnKeyUp = [&key](int k, TShiftState) { key = k; };
+  box.SetValue(1);
+  box.Edit()->clear();
+  QTest::keyClicks(box.Edit(), "abc");
+  EXPECT_EQ(box.Value(), 1);  // not taken by the box
+  EXPECT_EQ(box.Text(), "abc");
+  double v = 42;
+  EXPECT_FALSE(box.TextToFloat(v));
+  EXPECT_EQ(v, 42);
+  QTest::keyClick(box.Edit(), Qt::Key_Return);
+  EXPECT_EQ(key, kVK_Return);
+
+  box.Edit()->clear();
+  QTest::keyClicks(box.Edit(), QString::fromStdString(Local("1.25")));
+  ASSERT_TRUE(box.TextToFloat(v));
+  EXPECT_EQ(v, 1.25);
+  int i = 0;
+  EXPECT_FALSE(box.TextToInt(i));  // a fraction is no whole number
+}
+
+TEST_F(SpinBoxTest, ArrowKeysStepFromTheValueAndStopAtTheRange) {
+  box.SetRange(0, 100);
+  box.SetIncrement(10);
+  box.SetValue(95);
+  QTest::keyClick(box.Edit(), Qt::Key_Up);
+  EXPECT_EQ(box.Value(), 100);
+  QTest::keyClick(box.Edit(), Qt::Key_Down);
+  EXPECT_EQ(box.Value(), 90);
+  EXPECT_EQ(box.Text(), "90");
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The small services every window relies on: file-dialog filters and the test seam, the idle
+// handler, held keys, key codes, the version text.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include "ui/file_dialogs.h"
+#include "ui/idle.h"
+#include "ui/key_codes.h"
+#include "ui/os_helpers.h"
+
+namespace {
+
+// Lets the event loop run, and wait, for ms milliseconds.
+void RunEventLoop(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+TEST(FileDialogs, FiltersBecomeQtNameFilters) {
+  EXPECT_EQ(QtNameFilters("PNG File|*.png|TGA File|*.tga"), "PNG File (*.png);;TGA File (*.tga)");
+  EXPECT_EQ(QtNameFilters("All File|*.tga;*.bmp;*.jpg"), "All File (*.tga *.bmp *.jpg)");
+}
+
+TEST(FileDialogs, TheSeamAnswersInsteadOfTheDialog) {
+  TFileDialogRequest seen;
+  SetFileDialogResponder([&seen](const TFileDialogRequest& r) {
+    seen = r;
+    return TFileDialogAnswer{true, "/tmp/a.tga", 2};
+  });
+  TSaveDialog save;
+  save.Title = "Save Texture";
+  save.Filter = "PNG File|*.png|TGA File|*.tga";
+  save.OverwritePrompt = true;
+  ASSERT_TRUE(save.Execute(nullptr));
+  EXPECT_TRUE(seen.Save);
+  EXPECT_EQ(seen.Title, "Save Texture");
+  EXPECT_TRUE(seen.OverwritePrompt);
+  EXPECT_EQ(save.FileName, "/tmp/a.tga");
+  EXPECT_EQ(save.FilterIndex, 2);
+
+  SetFileDialogResponder([](const TFileDialogRequest&) { return TFileDialogAnswer{}; });
+  TOpenDialog open;
+  open.FileName = "kept";
+  EXPECT_FALSE(open.Execute(nullptr));
+  EXPECT_EQ(open.FileName, "kept");
+  SetFileDialogResponder(nullptr);
+
+  std::string shown;
+  SetMessageBoxResponder([&shown](TMessageKind, const std::string& text) { shown = text; });
+  ShowMessageBox(nullptr, TMessageKind::Warning, "Hello");
+  EXPECT_EQ(shown, "Hello");
+  SetMessageBoxResponder(nullptr);
+}
+
+TEST(IdleHandler, RunsWhenTheLoopWaitsAndNeverReentrantly) {
+  int runs = 0;
+  int depth = 0;
+  int deepest = 0;
+  SetApplicationIdleHandler([&] {
+    ++runs;
+    ++depth;
+    deepest = std::max(deepest, depth);
+    if (runs == 1) RunEventLoop(5);  // a modal loop inside the handler
+    --depth;
+  });
+  RunEventLoop(30);
+  SetApplicationIdleHandler(nullptr);
+  EXPECT_GE(runs, 1);
+  EXPECT_EQ(deepest, 1);
+  const int before = runs;
+  RunEventLoop(10);
+  EXPECT_EQ(runs, before);
+}
+
+TEST(IdleHandler, AQuietLoopDoesNotSpin) {
+  int runs = 0;
+  SetApplicationIdleHandler([&runs] { ++runs; });
+  RunEventLoop(200);
+  SetApplicationIdleHandler(nullptr);
+  // Woken only by the loop's own timer, not continually.
+  EXPECT_LT(runs, 10);
+}
+
+TEST(KeyState, HeldKeysAreTrackedFromTheApplicationsKeyEvents) {
+  InstallKeyStateTracker();
+  QWidget w;
+  w.show();
+  EXPECT_FALSE(FMXGetKeyState(kVK_Space));
+  QTest::keyPress(&w, Qt::Key_Space);
+  EXPECT_TRUE(FMXGetKeyState(kVK_Space));
+  QTest::keyRelease(&w, Qt::Key_Space);
+  EXPECT_FALSE(FMXGetKeyState(kVK_Space));
+}
+
+TEST(KeyCodes, QtKeysBecomeTheMacVirtualCodes) {
+  const std::tuple<int, int, int> cases[] = {
+      {Qt::Key_Minus, Qt::NoModifier, 0x1B},      {Qt::Key_Equal, Qt::NoModifier, 0x18},
+      {Qt::Key_Plus, Qt::KeypadModifier, 0x45},   {Qt::Key_Minus, Qt::KeypadModifier, 0x4E},
+      {Qt::Key_Left, Qt::NoModifier, 0x7B},       {Qt::Key_Right, Qt::NoModifier, 0x7C},
+      {Qt::Key_Down, Qt::NoModifier, 0x7D},       {Qt::Key_Up, Qt::NoModifier, 0x7E},
+      {Qt::Key_Space, Qt::NoModifier, 0x31},      {Qt::Key_A, Qt::NoModifier, 0},
+      {Qt::Key_Return, Qt::NoModifier, kVK_Return}};
+  for (const auto& [key, modifiers, code] : cases) EXPECT_EQ(MacVirtualKeyCode(key, modifiers), code) << key;
+}
+
+TEST(Version, OneTrailingDotIsRemoved) {
+  EXPECT_EQ(VersionWithoutTrailingDot("4.0."), "4.0");
+  EXPECT_EQ(VersionWithoutTrailingDot("4.0"), "4.0");
+  EXPECT_EQ(VersionWithoutTrailingDot("4.0.."), "4.0.");
+  EXPECT_EQ(VersionWithoutTrailingDot(""), "");
+  EXPECT_FALSE(AppVersion().empty());
+}
+
+}  // namespace
