@@ -213,7 +213,7 @@ bool FindPrimitives(const DaeDocument& doc, const std::vector<Instance>& instanc
         symbols[i] = elements.back().attribute("material").value();
       }
     } else {
-      AddMsg(Msgs, label + instances[i].url + " is not found.");
+      AddMsg(Msgs, label + QuoteForMessage(instances[i].url) + " is not found.");
     }
   }
   return found;

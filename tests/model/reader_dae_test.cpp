@@ -260,6 +260,13 @@ TEST_F(DaeReader, ProblemLines) {
   }
 }
 
+// A url that fills the box past reading is quoted by its first 200 characters and "…".
+TEST_F(DaeReader, LongUrlsAreShortenedInTheBox) {
+  const std::string id(100000, 'u');
+  ASSERT_EQ(Load(Document(Geometry("g"), Instance(id) + Instance("g"))), -1);
+  EXPECT_EQ(Box(), BoxOf("Triagles:#" + id.substr(0, 199) + "\u2026 is not found."));
+}
+
 TEST_F(DaeReader, FilesThatCannotBeParsed) {
   for (const char* xml : {"", "<COLLADA>", "<?xml version=\"1.0\"?><COLLADA><a></b></COLLADA>"}) {
     EXPECT_EQ(Load(xml), -1);
