@@ -11,8 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   input.Write(data, size);
   TMaterials materials;
   CSLoadMtl(input.Path(), materials);
-  // Look up a name taken from the input itself, and one that is never defined.
+  // Look up a name taken from the input itself, and one that no file can define: lines end at a
+  // line feed, so no field holds one (a quoted field may hold any other control character).
   groupname(std::string(reinterpret_cast<const char*>(data), size < 16 ? size : 16), materials);
-  if (groupname("\x01never", materials) != "\x01never") __builtin_trap();
+  if (groupname("never\ndefined", materials) != "never\ndefined") __builtin_trap();
   return 0;
 }

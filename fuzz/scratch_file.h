@@ -1,14 +1,21 @@
 #pragma once
-// The fuzz targets hand their input to readers that take a file name: each process keeps scratch
-// files of its own, in a memory-backed folder when there is one, removed at exit.
+// The fuzz targets hand their input to readers that take a file name: each process keeps its
+// scratch files in a folder of its own, in a memory-backed folder when there is one. The folder
+// goes at exit; a crash or a timeout ends the process past every destructor, so each process
+// first removes the folders of fuzz processes that are gone.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
+
+inline constexpr char kScratchPrefix[] = "velune-fuzz-";
 
 // "/dev/shm" when writable, else $TMPDIR or "/tmp".
 inline std::string ScratchBase() {
@@ -16,6 +23,45 @@ inline std::string ScratchBase() {
   const char* tmp = std::getenv("TMPDIR");
   return tmp ? tmp : "/tmp";
 }
+
+// Removes every entry of base named kScratchPrefix + a process id (and anything after it) whose
+// process no longer exists.
+inline void RemoveScratchOfEndedProcesses(const std::string& base) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kScratchPrefix, 0) != 0) continue;
+    const char* digits = name.c_str() + sizeof kScratchPrefix - 1;
+    char* end = nullptr;
+    const long pid = std::strtol(digits, &end, 10);
+    if (end == digits || (*end != '\0' && *end != '-') || pid <= 0 || pid == getpid()) continue;
+    if (kill(pid_t(pid), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
+// This process's scratch folder: made on first use, after the scratch of ended processes is
+// removed, and removed at exit.
+class ProcessScratch {
+ public:
+  static const std::string& Path() {
+    static const ProcessScratch scratch;
+    return scratch.path_;
+  }
+
+ private:
+  ProcessScratch() {
+    const std::string base = ScratchBase();
+    RemoveScratchOfEndedProcesses(base);
+    path_ = base + "/" + kScratchPrefix + std::to_string(getpid());
+    std::filesystem::create_directories(path_);
+  }
+  ~ProcessScratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+
+  std::string path_;
+};
 
 // Writes bytes to path, aborting the fuzz run when the scratch space fails.
 inline void WriteScratch(const std::string& path, const std::uint8_t* data, std::size_t size) {
@@ -29,13 +75,10 @@ inline void WriteScratch(const std::string& path, const std::uint8_t* data, std:
   close(fd);
 }
 
+// A file in this process's scratch folder.
 class ScratchFile {
  public:
-  explicit ScratchFile(const char* name)
-      : path_(ScratchBase() + "/velune-fuzz-" + std::to_string(getpid()) + "-" + name) {}
-  ~ScratchFile() { unlink(path_.c_str()); }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
+  explicit ScratchFile(const char* name) : path_(ProcessScratch::Path() + "/" + name) {}
 
   const std::string& Path() const { return path_; }
   void Write(const std::uint8_t* data, std::size_t size) const { WriteScratch(path_, data, size); }
@@ -44,19 +87,12 @@ class ScratchFile {
   std::string path_;
 };
 
-// A folder of this process, for readers that look for more than one file.
+// A folder in this process's scratch folder, for readers that look for more than one file.
 class ScratchFolder {
  public:
-  explicit ScratchFolder(const char* name)
-      : path_(ScratchBase() + "/velune-fuzz-" + std::to_string(getpid()) + "-" + name) {
+  explicit ScratchFolder(const char* name) : path_(ProcessScratch::Path() + "/" + name) {
     std::filesystem::create_directories(path_);
   }
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
 
   const std::string& Path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }

@@ -78,8 +78,9 @@ Bitmap VCLPSDMargedImage(const TPSDFile& PSD);
 // Loads the merged image of a PSD file into bitmap. True when it was read; false when the file
 // is not accepted, and bitmap is then untouched. Refused are: a wrong signature, a version other
 // than 1, a depth and colour mode other than 1-bit bitmap, 8-bit greyscale or 8-bit RGB, colour
-// mode data, sizes beyond kPSDMaxSide, no channel or more than 56, and data that ends before the
-// image does (compressed data shorter than the shortest PackBits coding of its rows counts so).
-// Compression codes other than raw and PackBits give an opaque white image and true. Errors of
-// opening the file propagate.
+// mode data, sizes beyond kPSDMaxSide, no channel or more than 56, and raw or PackBits data that
+// ends before the image does (packed data shorter than the shortest PackBits coding of its rows
+// counts so). Compression codes other than raw and PackBits (the zip codes) give an opaque white
+// image of the header's size and true, whatever data follows. Errors of opening the file
+// propagate, and std::bad_alloc when the memory for the image cannot be had.
 bool PSDLoadFrmoFile(const std::string& fileName, Bitmap& bitmap);

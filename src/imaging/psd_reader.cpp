@@ -132,16 +132,14 @@ struct MergedImage {
   std::size_t row_index = 0;
 };
 
-// Whether the file still holds the data the merged image needs, checked before the bitmap is
-// allocated. Packed data must hold at least the shortest PackBits coding of every row read: a row
-// too short to fill itself marks a damaged file. Data of other codes is not decoded; it is held
-// to the same least size, so that a few bytes cannot demand a huge white image.
+// Whether the file still holds the raw or packed data the merged image needs, checked before the
+// bitmap is allocated. Packed data must hold at least the shortest PackBits coding of every row
+// read: a row too short to fill itself marks a damaged file.
 bool MergedDataFits(const PSDInput& in, const MergedImage& m, int planes) {
   const std::int64_t row_length = PSDLineLength(m.layer.Width, m.depth);
   const std::int64_t rows = std::int64_t(planes) * m.layer.Height;
-  const auto least = std::int64_t(PackBitsMinimum(std::size_t(row_length)));
   if (m.compression == kRaw) return rows * row_length <= in.Remaining();
-  if (m.compression != kPackBits) return rows * least <= in.Remaining();
+  const auto least = std::int64_t(PackBitsMinimum(std::size_t(row_length)));
   std::int64_t total = 0;
   for (std::int64_t r = 0; r < rows; ++r) {
     const std::uint16_t n = m.row_bytes[std::size_t(r)];
@@ -203,6 +201,12 @@ bool PSDLoadMergedBitmap(PSDInput& in, MergedImage& m, int channels) {
   std::uint16_t compression = 0;
   if (!in.PSDToWord(compression)) return false;
   m.compression = compression;
+  // Zip data is not decoded and so not read: the image stays white whatever data follows. The
+  // header's size limit bounds the image, and a failed allocation throws.
+  if (compression != kRaw && compression != kPackBits) {
+    VCLBitmapSet(m.layer.Bitmap, int(m.layer.Width), int(m.layer.Height));
+    return true;
+  }
   const std::int64_t table_rows = std::int64_t(channels) * m.layer.Height;
   if (compression == kPackBits) {
     if (2 * table_rows > in.Remaining()) return false;
@@ -215,8 +219,7 @@ bool PSDLoadMergedBitmap(PSDInput& in, MergedImage& m, int channels) {
   const int planes = std::min(channels, kLoadedPlanes);
   if (!MergedDataFits(in, m, planes)) return false;
   VCLBitmapSet(m.layer.Bitmap, int(m.layer.Width), int(m.layer.Height));
-  // Zip data is not decoded: the image stays white. An image without pixels has nothing to read.
-  if ((compression != kRaw && compression != kPackBits) || m.layer.Bitmap.IsEmpty()) return true;
+  if (m.layer.Bitmap.IsEmpty()) return true;  // no pixels, nothing to read
   for (int c = 0; c < planes; ++c)
     if (!PSDLoadImage(in, m, c)) return false;
   return true;

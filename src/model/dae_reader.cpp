@@ -213,7 +213,7 @@ bool FindPrimitives(const DaeDocument& doc, const std::vector<Instance>& instanc
         symbols[i] = elements.back().attribute("material").value();
       }
     } else {
-      AddMsg(Msgs, label + instances[i].url + " is not found.");
+      AddMsg(Msgs, label + QuoteForMessage(instances[i].url) + " is not found.");
     }
   }
   return found;
@@ -264,11 +264,12 @@ void ReadDae(TOBJStates& S, const std::string& FileName, std::string& Msgs) {
   }
 
   // An object that received no triangle would be a texture group without faces (and without a
-  // name): it is dropped, and a model left without any face is refused.
+  // name): it is dropped, and a model left without any face is refused. The line says why only
+  // when no other line has already failed the reading.
   S.CS.erase(std::remove_if(S.CS.begin(), S.CS.end(), [](const TOBJState& o) { return o.c == 0; }),
              S.CS.end());
   S.Count = int(S.CS.size());
-  if (S.Count == 0) AddMsg(Msgs, "triangle element can't be found.");
+  if (S.Count == 0 && Msgs.empty()) AddMsg(Msgs, "triangle element can't be found.");
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ struct TOBJStates {
 void CSvt(int i, int j, TDbl3D& p, TDbl2D& uv);
 // Makes O the default sphere: "Sphere", 2048 faces, positions and texture coordinates only.
 void CSInitOne(TOBJState& O);
-// Makes S one group holding the default sphere, without normals. (The original name, with a leading
-// underscore, is reserved in C++.)
+// Makes S one group holding the default sphere, without normals. Its name has no leading
+// underscore: C++ reserves names that begin with an underscore and a capital letter.
 void CSResetBare(TOBJStates& S);
 // ObjKind := 2, CSResetBare, CSFNSetAll.
 void CSReset(TOBJStates& S, ProgressBar* PB);

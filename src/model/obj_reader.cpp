@@ -305,11 +305,11 @@ int CSLoadObj(TOBJStates& S, const std::string& FileName) {
   try {
     const int r = ReadObj(S, FileName, text, current);
     if (r == 2) return r;
-    shown = std::string(current);
+    shown = QuoteForMessage(current);
   } catch (const ObjReadError& e) {
     shown = e.shown;
   } catch (const std::exception&) {
-    shown = std::string(current);
+    shown = QuoteForMessage(current);
   }
   ShowWarning(kLineError + shown);
   return -1;

@@ -9,6 +9,8 @@ namespace {
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
+bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 void AppendUtf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
     out += char(cp);
@@ -96,6 +98,17 @@ void TextFields::Split(std::string_view text, char delimiter) {
       } while (i < n && IsControl(text[i]));
     }
   }
+}
+
+std::string QuoteForMessage(std::string_view text) {
+  std::size_t end = 0;  // bytes of the characters counted so far
+  for (std::size_t chars = 0; end < text.size(); ++chars) {
+    if (chars == kMessageQuoteLength) return std::string(text.substr(0, end)) + "\xE2\x80\xA6";
+    std::size_t next = end + 1;
+    while (next < text.size() && next - end < 4 && IsUtf8Continuation(text[next])) ++next;
+    end = next;
+  }
+  return std::string(text);
 }
 
 std::string_view TrimControl(std::string_view s) {

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the model readers: text files as lines, line cleaning, field splitting with
 // double quotes, numbers written with "." whatever the locale, the orientation test against the
-// file's normals, and the size limit of a model.
+// file's normals, the size limit of a model, and file text quoted in messages.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +32,15 @@ class TextFields {
 // Most faces one model file may yield (3.6 GB of faces); a file that would give more is refused
 // rather than exhausting memory.
 inline constexpr std::size_t kReaderMaxFaces = std::size_t(1) << 24;
+
+// Most characters of a file's text that a message quotes.
+inline constexpr std::size_t kMessageQuoteLength = 200;
+
+// text as a message quotes it: whole when it has at most kMessageQuoteLength characters, else its
+// first kMessageQuoteLength characters followed by "…" (UTF-8), so that a huge line or name cannot
+// flood a message box. A character is a byte with the UTF-8 continuation bytes after it (three at
+// most), so a UTF-8 character is never cut in two.
+std::string QuoteForMessage(std::string_view text);
 
 // Removes characters of code 32 or less from both ends.
 std::string_view TrimControl(std::string_view s);

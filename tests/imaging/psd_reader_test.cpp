@@ -171,6 +171,7 @@ TEST(PsdReader, RefusedFilesLeaveTheBitmap) {
       {"RGB at 1 bit", with([](PsdSpec& s) { s.depth = 1; })},
       {"bitmap at 8 bits", with([](PsdSpec& s) { s.mode = 0; })},
       {"width over 30000", with([](PsdSpec& s) { s.width = 30001; })},
+      {"zip, height over 30000", with([](PsdSpec& s) { s.compression = 2; s.height = 30001; })},
       {"negative height", with([](PsdSpec& s) { s.height = -2; })},
       {"57 channels", with([](PsdSpec& s) { s.channels = 57; })},
       {"no channel", with([](PsdSpec& s) { s.channels = 0; s.planes.clear(); })},
@@ -201,8 +202,6 @@ TEST(PsdReader, HostileLengthsAndCountsAreRefused) {
   huge.planes.clear();
   Bytes huge_packbits = PsdBytes(huge);  // a table of zero row counts, no rows
   huge_packbits.resize(huge_packbits.size() + 2 * 3 * 30000, 0);
-  PsdSpec huge_zip = huge;
-  huge_zip.compression = 2;
   PsdSpec huge_raw = huge;
   huge_raw.compression = 0;
   const std::vector<Case> cases = {
@@ -217,7 +216,6 @@ TEST(PsdReader, HostileLengthsAndCountsAreRefused) {
       {"30000 x 30000 PackBits without a table", PsdBytes(huge)},
       {"30000 x 30000 PackBits with empty rows", huge_packbits},
       {"30000 x 30000 raw with no rows", PsdBytes(huge_raw)},
-      {"30000 x 30000 zip with no data", PsdBytes(huge_zip)},
       {"empty file", {}},
   };
   TempFolder dir;
@@ -272,14 +270,37 @@ TEST(PsdReader, PackBitsNoOpHeaderIsSkipped) {
   EXPECT_EQ(Px(r.bmp, 2, 0)[0], 9);
 }
 
+// Zip data is not decoded: the image is opaque white at the header's size, however short the
+// data after the code (zip codes much less than raw or even PackBits data).
 TEST(PsdReader, ZipCompressedGivesOpaqueWhite) {
-  PsdSpec s = Rgb(4, 2);
-  s.planes = {Bytes(40, 0x78)};  // some deflate bytes, not decoded
+  // zlib stream of the 3 x 100 x 100 bytes of a white image, as a writer would store it.
+  const Bytes white_zlib = {0x78, 0xda, 0xed, 0xc1, 0x31, 0x01, 0x00, 0x00, 0x00, 0xc2, 0xa0, 0xfe, 0xa9,
+                            0x67, 0x09, 0x4f, 0xa0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3e, 0x06, 0xbb, 0x7b, 0xc1, 0x9d};
+  struct Case {
+    const char* name;
+    int compression;
+    int channels;
+    Bytes data;
+  };
+  const std::vector<Case> cases = {
+      {"zip, 52 bytes", 2, 3, white_zlib},
+      {"zip with prediction, 52 bytes", 3, 3, white_zlib},
+      {"zip with alpha channel, no data", 2, 4, {}},
+      {"unknown code, a few bytes", 0xFFFF, 3, {1, 2, 3}},
+  };
   TempFolder dir;
-  const LoadResult r = Load(dir, PsdBytes(s));
-  ASSERT_TRUE(r.ok);
-  ASSERT_EQ(r.bmp.Width(), 3);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(Px(r.bmp, i % 3, i / 3), (std::array<int, 4>{255, 255, 255, 255}));
+  for (const Case& c : cases) {
+    PsdSpec s = Rgb(c.channels, c.compression);
+    s.width = s.height = 100;
+    s.planes = {c.data};
+    const LoadResult r = Load(dir, PsdBytes(s));
+    ASSERT_TRUE(r.ok) << c.name;
+    ASSERT_EQ(r.bmp.Width(), 100) << c.name;
+    ASSERT_EQ(r.bmp.Height(), 100) << c.name;
+    for (std::size_t k = 0; k < r.bmp.ByteCount(); ++k) ASSERT_EQ(r.bmp.Bits()[k], 255) << c.name;
+  }
 }
 
 TEST(PsdReader, ImagesWithoutPixelsLoadEmpty) {

@@ -118,6 +118,27 @@ TEST(ReaderCorpus, ColladaObjectsAndTriangles) {
   }
 }
 
+// Files that fail on a primitive element or a missing mesh: the box lists only that line.
+TEST(ReaderCorpus, ColladaProblemLines) {
+  if (!fs::exists(kCorpus / "dae")) GTEST_SKIP() << "corpus absent";
+  const std::pair<const char*, const char*> cases[] = {
+      {"dae/assimp/Collada/duck.dae", "Triangle Infomation is not found."},
+      {"dae/assimp/Collada/sphere.dae", "Triangle Infomation is not found."},
+      {"dae/assimp/Collada/cube_UTF16LE.dae", "Triangle Infomation is not found."},
+      {"dae/pycollada/empty_triangles.dae", "PolyList:#geom0 is not found."},
+  };
+  for (const auto& [file, lines] : cases) {
+    if (!fs::exists(kCorpus / file)) continue;
+    TOBJStates S;
+    ClearWarnings();
+    EXPECT_EQ(CSLoadDae(S, (kCorpus / file).string()), -1) << file;
+    EXPECT_EQ(RecordedWarnings(),
+              std::vector<std::string>{std::string("Collada Read Error: ") + lines +
+                                       "\r\nPlease translate it to \".obj\" file."})
+        << file;
+  }
+}
+
 // Every file loads or falls back to the default sphere after exactly one message of its reader.
 TEST(ReaderCorpus, EveryModelFileLoadsOrFallsBack) {
   const std::vector<fs::path> files = Files(kCorpus, {".obj", ".dae"});

@@ -209,7 +209,6 @@ TEST_F(DaeReader, PolylistIsReadWhenNoTrianglesExist) {
 
 TEST_F(DaeReader, ProblemLines) {
   const std::string p = "<p>0 0 0 1 0 1 2 0 2</p>";
-  const std::string none = "\r\ntriangle element can't be found.";
   auto only = [](const std::string& primitive) {
     return Document(Geometry("g", primitive), Instance("g"));
   };
@@ -223,16 +222,16 @@ TEST_F(DaeReader, ProblemLines) {
       {Document(Geometry("g"), Instance("missing") + Instance("g")),
        BoxOf("Triagles:#missing is not found.")},
       {Document(Geometry("g"), Instance("missing")),
-       BoxOf("PolyList:#missing is not found." + none)},
+       BoxOf("PolyList:#missing is not found.")},
       {only("<polylist count=\"3\">" + Inputs(0, 1, 2) + "<vcount>3 3 4</vcount>" + p +
             "</polylist>"),
-       BoxOf("Triangle Infomation is not found." + none)},
+       BoxOf("Triangle Infomation is not found.")},
       // Two indices per corner.
       {only("<triangles count=\"1\">" + Inputs(0, 0, 1) + "<p>0 0 1 1 2 2</p></triangles>"),
-       BoxOf("Triangle Infomation is not found." + none)},
+       BoxOf("Triangle Infomation is not found.")},
       // No TEXCOORD input.
       {only("<triangles count=\"1\">" + Inputs(0, 1, -1) + p + "</triangles>"),
-       BoxOf("Triangle Infomation is not found." + none)},
+       BoxOf("Triangle Infomation is not found.")},
       // Sources that cannot be read: every line of the element.
       {only("<triangles count=\"1\">" + Inputs(0, 1, 2, "#nothing", "#g-pos-bad", "#g-pos") + p +
             "</triangles>"),
@@ -249,7 +248,8 @@ TEST_F(DaeReader, ProblemLines) {
       {only("<triangles count=\"1\">" + Inputs(0, 1, 2) +
             "<p>0 0 0 <b/>1 0 1 2 0 2</p></triangles>"),
        BoxOf("\r\nXML Read Error: Element does not contain a single text node")},
-      // A primitive element without triangles leaves a model without faces.
+      // A primitive element without triangles leaves a model without faces; no other line says
+      // why, so that line does.
       {only("<triangles count=\"0\">" + Inputs(0, 1, 2) + "<p> </p></triangles>"),
        BoxOf("triangle element can't be found.")},
   };
@@ -258,6 +258,13 @@ TEST_F(DaeReader, ProblemLines) {
     EXPECT_EQ(Box(), c.box) << c.xml;
     EXPECT_LE(S.Count, int(S.CS.size()));
   }
+}
+
+// A url that fills the box past reading is quoted by its first 200 characters and "…".
+TEST_F(DaeReader, LongUrlsAreShortenedInTheBox) {
+  const std::string id(100000, 'u');
+  ASSERT_EQ(Load(Document(Geometry("g"), Instance(id) + Instance("g"))), -1);
+  EXPECT_EQ(Box(), BoxOf("Triagles:#" + id.substr(0, 199) + "\u2026 is not found."));
 }
 
 TEST_F(DaeReader, FilesThatCannotBeParsed) {
@@ -286,7 +293,7 @@ TEST_F(DaeReader, GiantCountsAreRefusedWithoutAllocating) {
                                             "<p>0 0 0 1 0 1 2 0 2</p></triangles>"),
                           Instance("g"))),
             -1);
-  EXPECT_EQ(Box(), BoxOf("Triangle Infomation is not found.\r\ntriangle element can't be found."));
+  EXPECT_EQ(Box(), BoxOf("Triangle Infomation is not found."));
   std::string xml = Document(Geometry("g"), Instance("g"));
   const std::string count9 = "count=\"9\"";
   xml.replace(xml.find(count9), count9.size(), "count=\"2147483646\"");

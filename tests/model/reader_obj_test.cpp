@@ -170,6 +170,25 @@ TEST_F(ObjReader, Failures) {
   }
 }
 
+// A line that fills the box past reading is shown by its first 200 characters and "…".
+TEST_F(ObjReader, LongLinesAreShortenedInTheBox) {
+  const std::string box = "Following line can't be read. :";
+  struct Case {
+    std::size_t length;  // of the unreadable line
+    std::string shown;
+  };
+  const std::string line = "vt " + std::string(1000000, 'x');
+  const Case cases[] = {
+      {200, line.substr(0, 200)},
+      {201, line.substr(0, 200) + "\u2026"},
+      {line.size(), line.substr(0, 200) + "\u2026"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Load("v 0 0 0\n" + line.substr(0, c.length) + "\nf 1 1 1\n"), -1) << c.length;
+    EXPECT_EQ(warnings, std::vector<std::string>{box + c.shown}) << c.length;
+  }
+}
+
 TEST_F(ObjReader, UnreadableFiles) {
   ClearWarnings();
   EXPECT_EQ(CSLoadObj(S, Path("absent.obj")), -1);

@@ -131,6 +131,32 @@ TEST(ReaderText, MatrixText) {
   EXPECT_EQ(TextToDbl4x4(""), Dbl4x4Identity);
 }
 
+TEST(ReaderText, QuoteForMessage) {
+  const std::string e_acute = "\xC3\xA9", ellipsis = "\xE2\x80\xA6";
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  struct Case {
+    std::string text;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {std::string(200, 'a'), std::string(200, 'a')},
+      {std::string(201, 'a'), std::string(200, 'a') + ellipsis},
+      // Two-byte characters count once and are never cut in two.
+      {repeat(e_acute, 200), repeat(e_acute, 200)},
+      {"a" + repeat(e_acute, 200), "a" + repeat(e_acute, 199) + ellipsis},
+      // Bytes that are no UTF-8: a lead byte takes at most three continuation bytes with it, so a run
+      // of them cannot hide a long text.
+      {std::string(1000, '\x80'), std::string(800, '\x80') + ellipsis},
+      {std::string(201, '\xFF'), std::string(200, '\xFF') + ellipsis},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QuoteForMessage(c.text), c.quoted) << c.text.size();
+}
+
 TEST(ReaderText, AddMsg) {
   std::string m;
   AddMsg(m, "a");
