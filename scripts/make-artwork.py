@@ -161,7 +161,8 @@ def make_splash(path):
         "-annotate", "+248+156", "Sculpted Prim / Mesh Editor",
         "-font", "DejaVu-Sans", "-pointsize", "13", "-fill", "#7F93AD",
         "-annotate", "+248+180", "Texture painting and baking",
-        "-define", "png:color-type=6", "PNG32:" + path,
+        # No time stamps, so the same drawing gives the same file.
+        "-define", "png:exclude-chunks=date,time", "-define", "png:color-type=6", "PNG32:" + path,
     ], check=True)
 
 
