@@ -19,8 +19,8 @@ class TDrawDlg : public QDialog {
 
   // The texture bake of the current view direction; returns when it has ended or was cancelled.
   void TextureBake(TOBJStates& CS, int dpWidth);
-  // The shade bake; with ShadingType 3 the Sumi dialog asks first and a Cancel there starts
-  // nothing.
+  // The shade bake; with ShadingType 3 the Sumi dialog (SumiDlg) asks first and a Cancel there
+  // starts nothing, as does a missing Sumi dialog.
   void ShadowBake(TOBJStates& CS, const TDbl3D& Light, const TDbl3D& Eye, int dpWidth);
 
   // Every 100 ms: progress while the worker runs; once it has ended, frees it and closes.
@@ -30,6 +30,8 @@ class TDrawDlg : public QDialog {
 
   // True while a worker exists (from the start of a bake until the timer has freed it).
   bool Busy() const { return Worker != nullptr; }
+  // That worker, null when none (to read its progress maximum and counter).
+  const TWorkerThread* CurrentWorker() const { return Worker.get(); }
 
   QProgressBar* ProgressBar1;
   QPushButton* BtCancel;

@@ -29,4 +29,9 @@ class TTextureDlg : public QDialog {
   std::array<TSideButton*, 6> SideBtn;  // index = Tag
   TSideButton* BtShadow;                // Tag 6
   QPushButton *Button1, *Button2;       // OK, Cancel
+
+ protected:
+  // The list follows all four edges, the layer buttons the top right corner, OK and Cancel the
+  // bottom right corner.
+  void resizeEvent(QResizeEvent* e) override;
 };

@@ -8,12 +8,15 @@
 
 class TSideButton : public QAbstractButton {
  public:
-  // An icon button (the 15 x 10 side icons) or, with an empty icon, a text button.
+  // An icon button (the 15 x 10 side icons at 4, 6) or, with an empty icon, a text button (font
+  // size 10).
   TSideButton(QWidget* parent, int tag, const QImage& icon, const QString& text = QString());
 
   int Tag;
   void SetHighlighted(bool on);
   bool Highlighted() const { return highlighted_; }
+  // 22 x 22 for an icon button; a text button fits its text.
+  QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* e) override;
