@@ -162,9 +162,9 @@ void VeBmpDisp(const TOBJStates& CS, TImageControl& Image) {
   if (!BakeRunning()) ObjBmp(CS, SilhouetteBitmap, kSilhouetteDW, kSilhouetteWidth);
   SizePanePicture(Image);
   Bitmap& picture = Image.Picture();
+  picture.Clear(kColorWhite);  // opaque, so the same as a fill, without the painter's set-up
   Canvas C(picture);
   if (C.BeginScene()) {
-    C.FillRect(WholeOf(picture), kColorWhite, 1);
     GDIAxisDraw(C);
     C.DrawBitmap(SilhouetteBitmap, WholeOf(SilhouetteBitmap),
                  RectOf(PixelOf({-1, -1}), PixelOf({1, 1})), 0.8f);
