@@ -69,9 +69,12 @@ void XYToD2(float X, float Y, TDbl2D& Q);
 void VeBmpDisp(const TOBJStates& CS, TImageControl& Image);
 // Sizes the picture to the control, sets the centre and scales and limits the scroll offset.
 void PreDisp(TImageControl& Image);
-// The silhouette of CS seen along the current direction into Bmp (W x W, W = 2 DW - 1).
+// The silhouette of CS seen along the current direction into Bmp (W x W, W = 2 DW - 1; Bmp is
+// sized so when it is not; std::invalid_argument for another W). Builds and empties the depth-map
+// globals.
 void ObjBmp(const TOBJStates& CS, Bitmap& Bmp, int DW, int W);
-// Grey of a depth: clamped to 0..254, then Round(d / 254 x 255 x 0.9), ties to even.
+// Grey of a depth: clamped to 0..254 (NaN counts as 0), then Round(d / 254 x 255 x 0.9), ties to
+// even.
 int round255(double d);
 void GDIAxisDraw(Canvas& C);
 void GDIVeBmpRectDisp(Canvas& C);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 namespace {
@@ -25,6 +26,7 @@ struct Canvas::Impl {
   QPainter painter;
   double thickness = 1;
   TAlphaColor stroke = kColorBlack;
+  TAlphaColor fill = kColorWhite;
 };
 
 Canvas::Canvas(Bitmap& target) : impl_(std::make_unique<Impl>(target)) {}
@@ -55,6 +57,8 @@ void Canvas::SetStrokeThickness(double thickness) { impl_->thickness = thickness
 
 void Canvas::SetStrokeColor(TAlphaColor color) { impl_->stroke = color; }
 
+void Canvas::SetFillColor(TAlphaColor color) { impl_->fill = color; }
+
 void Canvas::DrawLine(PointF from, PointF to, double opacity) {
   QPainter& p = impl_->painter;
   if (!p.isActive()) return;
@@ -79,4 +83,20 @@ void Canvas::FillRect(RectF rect, TAlphaColor color, double opacity) {
   QPainter& p = impl_->painter;
   if (!p.isActive()) return;
   p.fillRect(ToQRect(rect), ToQColor(color, opacity));
+}
+
+void Canvas::FillRect(RectF rect, double opacity) { FillRect(rect, impl_->fill, opacity); }
+
+void Canvas::DrawRect(RectF rect, double opacity) {
+  QPainter& p = impl_->painter;
+  if (!p.isActive()) return;
+  // The stroke's area as a filled frame, so its corners are covered exactly once (Qt's own rect
+  // outline leaves them partly uncovered with antialiasing).
+  const double h = impl_->thickness / 2;
+  const QRectF r = ToQRect(rect).normalized();
+  QPainterPath frame;
+  frame.setFillRule(Qt::OddEvenFill);
+  frame.addRect(r.adjusted(-h, -h, h, h));
+  if (r.width() > 2 * h && r.height() > 2 * h) frame.addRect(r.adjusted(h, h, -h, -h));
+  p.fillPath(frame, ToQColor(impl_->stroke, opacity));
 }

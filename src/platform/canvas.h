@@ -34,6 +34,8 @@ class Canvas {
 
   void SetStrokeThickness(double thickness);
   void SetStrokeColor(TAlphaColor color);
+  // The colour of FillRect(rect, opacity); opaque white until set.
+  void SetFillColor(TAlphaColor color);
 
   // A straight line with the current stroke, its colour's alpha multiplied by opacity (0..1).
   void DrawLine(PointF from, PointF to, double opacity);
@@ -43,6 +45,11 @@ class Canvas {
                   bool high_speed = false);
   // Fills a rectangle with colour, its alpha multiplied by opacity.
   void FillRect(RectF rect, TAlphaColor color, double opacity);
+  // The same with the current fill colour.
+  void FillRect(RectF rect, double opacity);
+  // The outline of a rectangle with the current stroke (centred on its edges, square corners), its
+  // colour's alpha multiplied by opacity.
+  void DrawRect(RectF rect, double opacity);
 
  private:
   struct Impl;

@@ -61,6 +61,43 @@ TEST(Canvas, FillRectBlendsSourceOver) {
   EXPECT_EQ(m.GetPixel(3, 3), MakeColor(255, 0, 0, 255));
 }
 
+// A rectangle on pixel centres: a one-pixel outline, corners included, around the fill.
+TEST(Canvas, RectOutlineAndCurrentFill) {
+  Bitmap b(12, 12);
+  Canvas c(b);
+  ASSERT_TRUE(c.BeginScene());
+  c.SetStrokeThickness(1);
+  c.SetStrokeColor(0xFF0000FFu);
+  c.SetFillColor(0xFFFF0000u);
+  const RectF r{2.5, 3.5, 8.5, 9.5};
+  c.FillRect(r, 1);
+  c.DrawRect(r, 1);
+  c.EndScene();
+  const BitmapData m = b.Map();
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const bool edge = (x == 2 || x == 8) && y >= 3 && y <= 9;
+      const bool edge2 = (y == 3 || y == 9) && x >= 2 && x <= 8;
+      const bool inside = x > 2 && x < 8 && y > 3 && y < 9;
+      const TAlphaColor expected = edge || edge2 ? 0xFF0000FFu : inside ? 0xFFFF0000u : kColorNull;
+      EXPECT_EQ(m.GetPixel(x, y), expected) << x << "," << y;
+    }
+}
+
+TEST(Canvas, DegenerateRectOutlineIsALine) {
+  Bitmap b(8, 8);
+  Canvas c(b);
+  ASSERT_TRUE(c.BeginScene());
+  c.SetStrokeColor(kColorWhite);
+  c.DrawRect({4.5, 1.5, 4.5, 6.5}, 0.5);  // no width
+  c.EndScene();
+  const BitmapData m = b.Map();
+  EXPECT_EQ(m.GetPixel(4, 1), m.GetPixel(4, 6));
+  EXPECT_NEAR(ColorA(m.GetPixel(4, 4)), 128, 1);
+  EXPECT_EQ(m.GetPixel(3, 4), kColorNull);
+  EXPECT_EQ(m.GetPixel(4, 0), kColorNull);
+}
+
 TEST(Canvas, DrawBitmapWithOpacityBlendsAndScales) {
   Bitmap src(2, 2);
   src.Clear(MakeColor(255, 255, 255, 255));

@@ -1,0 +1,132 @@
+// Editing in the source pane: the placement's handles, arrow-key nudges and panning the view.
+#include "app/source_pane.h"
+#include "settings/settings.h"
+#include "ui/cursors.h"
+
+int ActiveHandle = -1;
+TSourcePlacement DragStartPlacement = {0, 0, 0, 0};
+TDbl2D DragStartPoint = {0, 0};
+TPointF PanLast;
+
+namespace {
+
+TSourcePlacement& CurrentPlacement() { return SourcePlacements.at(VeDir); }
+
+// Whether a dragged handle moves the left (top) edge, the right (bottom) edge or the whole
+// rectangle along one axis.
+enum class EdgeDrag { None, Near, Far, Move };
+
+EdgeDrag HorizontalDrag(int handle) {
+  switch (handle) {
+    case 0: case 2: case 4: return EdgeDrag::Near;
+    case 1: case 3: case 5: return EdgeDrag::Far;
+    case 8: return EdgeDrag::Move;
+    default: return EdgeDrag::None;
+  }
+}
+
+EdgeDrag VerticalDrag(int handle) {
+  switch (handle) {
+    case 0: case 1: case 6: return EdgeDrag::Near;
+    case 2: case 3: case 7: return EdgeDrag::Far;
+    case 8: return EdgeDrag::Move;
+    default: return EdgeDrag::None;
+  }
+}
+
+// One axis of the placement from its start values and the mouse's travel d along that axis.
+void ApplyDrag(EdgeDrag drag, double startOffset, double startSize, double d, double& offset,
+               double& size) {
+  switch (drag) {
+    case EdgeDrag::Near:
+      offset = startOffset + d;
+      size = startSize - d;
+      break;
+    case EdgeDrag::Far:
+      size = startSize + d;
+      break;
+    case EdgeDrag::Move:
+      offset = startOffset + d;
+      break;
+    case EdgeDrag::None:
+      break;
+  }
+}
+
+// The cursor of each handle 0 to 8.
+constexpr int kHandleCursors[9] = {15, 16, 16, 15, 18, 18, 17, 17, 14};
+
+}  // namespace
+
+int VeBmpCheck1(float X, float Y) {
+  TDbl2D A, Bp, P;
+  XYToD2(X - 3, Y - 3, A);
+  XYToD2(X + 3, Y + 3, Bp);
+  XYToD2(X, Y, P);
+  const TSourcePlacement& S = CurrentPlacement();
+  const double L = S.XOffset, R = S.XOffset + S.XSize, T = S.YOffset, B = S.YOffset + S.YSize;
+  const double Mx = S.XOffset + S.XSize / 2, My = S.YOffset + S.YSize / 2;
+  const TDbl2D handles[8] = {{L, T}, {R, T}, {L, B}, {R, B}, {L, My}, {R, My}, {Mx, T}, {Mx, B}};
+  for (int i = 0; i < 8; ++i) {
+    const TDbl2D& h = handles[i];
+    if (A[0] < h[0] && h[0] <= Bp[0] && A[1] < h[1] && h[1] <= Bp[1]) return i;
+  }
+  if (L <= P[0] && P[0] <= R && T <= P[1] && P[1] <= B) return 8;
+  return -1;
+}
+
+void VeBMPCusrsorSet(int Handle, QWidget* Control) {
+  FMXCursorSet(Control, Handle >= 0 && Handle <= 8 ? kHandleCursors[Handle] : 1);
+}
+
+void VeBMPEditHover(QWidget* Control, float X, float Y) {
+  VeBMPCusrsorSet(VeBmpCheck1(X, Y), Control);
+}
+
+void VeBMPEditDown(QWidget* Control, float X, float Y) {
+  ActiveHandle = VeBmpCheck1(X, Y);
+  DragStartPlacement = CurrentPlacement();
+  XYToD2(X, Y, DragStartPoint);
+  VeBMPCusrsorSet(ActiveHandle, Control);
+}
+
+void VeBMPEditDrag(QWidget*, float X, float Y) {
+  TDbl2D Q;
+  XYToD2(X, Y, Q);
+  const double du = Q[0] - DragStartPoint[0];
+  const double dv = Q[1] - DragStartPoint[1];
+  const TSourcePlacement& S = DragStartPlacement;
+  TSourcePlacement& P = CurrentPlacement();
+  ApplyDrag(HorizontalDrag(ActiveHandle), S.XOffset, S.XSize, du, P.XOffset, P.XSize);
+  ApplyDrag(VerticalDrag(ActiveHandle), S.YOffset, S.YSize, dv, P.YOffset, P.YSize);
+  TxOfCheck();
+}
+
+void VeBMPEditUp() { ActiveHandle = -1; }
+
+void VeBmpEditKey(bool Ctrl, double dx, double dy) {
+  TSourcePlacement& P = CurrentPlacement();
+  if (Ctrl) {
+    P.XSize += dx;
+    P.YSize += dy;
+  } else {
+    P.XOffset += dx;
+    P.YOffset += dy;
+  }
+  TxOfCheck();
+}
+
+void TxOfCheck() {
+  TSourcePlacement& P = CurrentPlacement();
+  RgD(P.XOffset, -5, 5);
+  RgD(P.YOffset, -5, 5);
+  RgD(P.XSize, 0, 10);
+  RgD(P.YSize, 0, 10);
+}
+
+void VeBMPMoveDown(float X, float Y) { PanLast = {X, Y}; }
+
+void VeBMPMoveDrag(float X, float Y) {
+  VeBmpScroll2(PanLast.X - X, PanLast.Y - Y);
+  PanLast = {X, Y};
+}
