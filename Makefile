@@ -32,9 +32,9 @@ tsan: deps
 
 bench: deps
 	VELUNE_BENCH_TOOLS=1 bash scripts/install-deps.sh
-	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELUNE_TESTS=OFF -DVELUNE_BENCH=ON -DVELUNE_APP=OFF
+	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELUNE_TESTS=OFF -DVELUNE_BENCH=ON -DVELUNE_APP=ON
 	cmake --build build/bench -j $(JOBS)
-	bash bench/run-all.sh build/bench
+	$(XVFB) bash bench/run-all.sh build/bench
 
 FUZZ_SECONDS ?= 30
 fuzz: deps
