@@ -1,6 +1,7 @@
+#include <algorithm>
+
 #include "imaging/bitmap_draw.h"
 #include "imaging/texture_layer.h"
-#include "platform/canvas.h"
 #include "settings/settings.h"
 
 Bitmap TTxClass::LayerBaseBitmap() const {
@@ -27,13 +28,18 @@ TAlphaColor SetCPPenColor32(int k) {
 
 namespace {
 
-// Canvas coordinates name pixel edges: a one-texel line through the middle of texel column
-// (or row) t, over the whole side, covers exactly the texels of that column.
-void TexelColumn(Canvas& c, int t, int last) {
-  c.DrawLine(PointF{t + 0.5, 0}, PointF{t + 0.5, last + 1.0}, 1.0);
+// What a one-texel canvas line through the middle of texel column (or row) t, over the whole side,
+// draws in an opaque colour: exactly that column, as it covers its texels fully and no others.
+// Written directly, as the canvas takes far longer for the same texels.
+void TexelColumn(const BitmapData& m, int t, int last, TAlphaColor c) {
+  if (t < 0 || t >= m.Width()) return;
+  const int rows = std::min(m.Height(), last + 1);
+  for (int y = 0; y < rows; ++y) m.SetPixel(t, y, c);
 }
-void TexelRow(Canvas& c, int t, int last) {
-  c.DrawLine(PointF{0, t + 0.5}, PointF{last + 1.0, t + 0.5}, 1.0);
+void TexelRow(const BitmapData& m, int t, int last, TAlphaColor c) {
+  if (t < 0 || t >= m.Height()) return;
+  const int columns = std::min(m.Width(), last + 1);
+  for (int x = 0; x < columns; ++x) m.SetPixel(x, t, c);
 }
 
 }  // namespace
@@ -42,20 +48,15 @@ void TTxClass::GridDraw(Bitmap& Bmp) const {
   if (!MeshTexure) return;
   const int step = (TxWidth / 16) / 2;
   const int last = TxWidth - 1;
-  Canvas c(Bmp);
-  if (!c.BeginScene()) return;
-  c.SetStrokeThickness(1.0);
+  const BitmapData m = Bmp.Map(MapAccess::ReadWrite);
   // Inner borders get two texels (k * step - 1 and k * step); the outer ones one each, which
-  // join into two texels where the texture repeats.
+  // join into two texels where the texture repeats. A later line covers an earlier one.
   for (int k = 1; k <= 32; ++k) {
-    c.SetStrokeColor(SetCPPenColor32(k));
-    TexelColumn(c, k * step - 1, last);
-    TexelRow(c, k * step - 1, last);
+    TexelColumn(m, k * step - 1, last, SetCPPenColor32(k));
+    TexelRow(m, k * step - 1, last, SetCPPenColor32(k));
   }
   for (int k = 0; k <= 31; ++k) {
-    c.SetStrokeColor(SetCPPenColor32(k));
-    TexelColumn(c, k * step, last);
-    TexelRow(c, k * step, last);
+    TexelColumn(m, k * step, last, SetCPPenColor32(k));
+    TexelRow(m, k * step, last, SetCPPenColor32(k));
   }
-  c.EndScene();
 }

@@ -109,7 +109,8 @@ class TControl3D : public TFmxObject {
   bool Visible = true;
   bool HitTest = true;
   float Opacity = 1;
-  // Drawn from both sides (otherwise faces seen from behind are culled).
+  // Drawn from both sides (otherwise faces seen from behind are culled: a mesh face is seen from
+  // the front when its corners run clockwise on screen).
   bool TwoSide = false;
 
   // Parent coordinates := LocalMatrix * local coordinates (scale, then rotation, then position).
@@ -165,6 +166,8 @@ struct TMeshData {
   void Clear();
 };
 
+// A triangle's front is the side from which its corners run clockwise on screen; its vertex
+// normals point to its back (the model's faces arrive so from viewport_meshes.h).
 class TMesh final : public TControl3D {
  public:
   TMeshData Data;

@@ -4,7 +4,9 @@
 //
 // When no OpenGL 3.3 core context can be had, the viewport shows a one-line message in place of
 // the picture and everything else keeps working (the scene is still kept and its data still
-// changes; only nothing is drawn).
+// changes; only nothing is drawn). The drawing itself is gl_renderer.h's.
+//
+// The mouse stays with the viewport while a button is held, also outside it.
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -39,6 +41,18 @@ class TViewport3D : public QWidget {
 
   // Forces the no-OpenGL path for viewports created afterwards (tests of that path).
   static void SetOpenGLDisabledForTesting(bool disabled);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void enterEvent(QEnterEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   struct Impl;

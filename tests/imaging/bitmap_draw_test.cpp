@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "imaging/bitmap_draw.h"
 #include "imaging/resample.h"
 #include "resample_reference.h"
@@ -92,6 +94,44 @@ TEST(BitmapDraw, ClippedPixelsComeFromTheWholeResampledRectangle) {
   FMXBitmapDraw(dst, src, RectF{0, -4, 2, 4}, 1.0f, 1);
   for (int y = 0; y < 3; ++y)
     EXPECT_EQ(dst.Map().GetPixel(1, y), (full.Map().GetPixel(1, y + 4) & 0x00FFFFFFu) | 0x80000000u);
+}
+
+// Every destination byte, source byte and source alpha at opacity 1 against the formula
+// trunc((d x (255 - a) + s x a) / 255) in double, which the integer path must match exactly.
+TEST(BitmapDraw, OpaqueWeightBlendMatchesTheFormulaForEveryByte) {
+  Bitmap dst(256, 256), src(256, 256);
+  for (int a = 0; a < 256; ++a) {
+    {
+      BitmapData d = dst.Map(MapAccess::Write), s = src.Map(MapAccess::Write);
+      for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+          d.SetPixel(x, y, MakeColor(0x5A, std::uint8_t(y), std::uint8_t(255 - y), std::uint8_t(y)));
+          s.SetPixel(x, y, MakeColor(std::uint8_t(a), std::uint8_t(x), std::uint8_t(x), std::uint8_t(255 - x)));
+        }
+    }
+    FMXBitmapDraw(dst, src, RectF{0, 0, 256, 256}, 1.0f, 5);
+    const BitmapData d = dst.Map();
+    auto want = [a](int dv, int sv) {
+      return std::uint8_t(std::trunc((dv * double(255 - a) + sv * double(a)) / 255));
+    };
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) {
+        const TAlphaColor expected = MakeColor(0x5A, want(y, x), want(255 - y, x), want(y, 255 - x));
+        ASSERT_EQ(d.GetPixel(x, y), expected) << "alpha " << a << " at " << x << "," << y;
+      }
+  }
+}
+
+TEST(BitmapDraw, DrawingABitmapOntoItselfReadsTheOriginal) {
+  const Bitmap original = rr::RandomImage(9, 7, 11);
+  Bitmap copy, self;
+  copy.Assign(original);
+  self.Assign(original);
+  Bitmap want;
+  want.Assign(original);
+  FMXBitmapDraw(want, copy, RectF{2, 1, 11, 8}, 1.0f, 5);
+  FMXBitmapDraw(self, self, RectF{2, 1, 11, 8}, 1.0f, 5);
+  EXPECT_TRUE(self == want);
 }
 
 TEST(BitmapDraw, EmptySourceDrawsNothing) {

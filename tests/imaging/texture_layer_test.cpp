@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/canvas.h"
 #include "settings/settings.h"
 
 namespace {
@@ -151,4 +152,42 @@ TEST_F(TextureLayers, GridLinesCoverWholeTexelsAt512) {
   EXPECT_EQ(m.GetPixel(64, 15), 0xFF0000FFu);  // horizontal 15 (grey) before vertical 64 (blue)
   EXPECT_EQ(m.GetPixel(31, 15), 0xFF000000u);  // horizontal 15 (k 1) before vertical 31 (k 2)
   EXPECT_EQ(m.GetPixel(511, 511), 0xFFFF0000u);
+}
+
+namespace {
+
+// The grid as one-texel canvas lines through the middle of the texels, over the whole side, in
+// the order the texture draws them: the texels it writes directly must be exactly these.
+Bitmap GridByCanvasLines(const Bitmap& under) {
+  Bitmap b;
+  b.Assign(under);
+  const int step = (TxWidth / 16) / 2;
+  const double side = TxWidth;
+  Canvas c(b);
+  EXPECT_TRUE(c.BeginScene());
+  c.SetStrokeThickness(1.0);
+  auto lines = [&](int t, int k) {
+    c.SetStrokeColor(SetCPPenColor32(k));
+    c.DrawLine(PointF{t + 0.5, 0}, PointF{t + 0.5, side}, 1.0);
+    c.DrawLine(PointF{0, t + 0.5}, PointF{side, t + 0.5}, 1.0);
+  };
+  for (int k = 1; k <= 32; ++k) lines(k * step - 1, k);
+  for (int k = 0; k <= 31; ++k) lines(k * step, k);
+  c.EndScene();
+  return b;
+}
+
+}  // namespace
+
+TEST_F(TextureLayers, GridIsWhatCanvasLinesDrawAtEverySize) {
+  for (int side : {64, 512, 1024, 2048}) {
+    TxWidth = side;
+    TTxClass t(0xFFFFFFFFu);
+    Paint(t.Tx[0].bmp, 3, 5, 0x80102030u);
+    t.Tx[0].b = true;
+    MeshTexure = true;
+    const Bitmap grid = t.MeargedBitmap32(true);
+    MeshTexure = false;
+    EXPECT_TRUE(grid == GridByCanvasLines(t.MeargedBitmap32(false))) << side;
+  }
 }
