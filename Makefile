@@ -12,9 +12,9 @@ build: deps
 	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELUNE_TESTS=OFF
 	cmake --build build/release -j $(JOBS)
 
+# `make run ARGS=path/to/model.obj` opens that model.
 run: build
-	@if [ -x build/release/src/velune4 ]; then ./build/release/src/velune4; \
-	else echo "make run: the editor's main window is not part of this build yet" >&2; exit 1; fi
+	./build/release/src/velune4 $(ARGS)
 
 # The whole suite, built with AddressSanitizer and UndefinedBehaviorSanitizer, under a virtual X server.
 test: deps

@@ -18,5 +18,5 @@ extern TSumiDlg* SumiDlg;
 // Creates the six windows in their order (the main window with the command line's first argument
 // as its model when it names a file); returns the main window.
 TMainFrm* CreateAppWindows(const char* first_argument);
-// Frees the six windows, dialogs first.
+// Frees the six windows (the main window saves the settings first).
 void FreeAppWindows();

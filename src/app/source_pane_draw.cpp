@@ -57,9 +57,8 @@ struct DepthMapRelease {
   }
 };
 
-// A running bake owns the depth-map globals. Checked without UBSan's vptr test, which would tie
-// the pane to the dialog's type information (it lives with the dialog's code).
-__attribute__((no_sanitize("vptr"))) bool BakeRunning() { return DrawDlg && DrawDlg->Busy(); }
+// A running bake owns the depth-map globals.
+bool BakeRunning() { return DrawDlg && DrawDlg->Busy(); }
 
 }  // namespace
 

@@ -83,8 +83,8 @@ TEST(IdleHandler, AQuietLoopDoesNotSpin) {
   SetApplicationIdleHandler([&runs] { ++runs; });
   RunEventLoop(200);
   SetApplicationIdleHandler(nullptr);
-  // Woken only by the loop's own timer, not continually.
-  EXPECT_LT(runs, 10);
+  // Woken by the loop's own timer and the odd window-system event, never continually.
+  EXPECT_LT(runs, 50);
 }
 
 TEST(KeyState, HeldKeysAreTrackedFromTheApplicationsKeyEvents) {

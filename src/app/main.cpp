@@ -1,0 +1,41 @@
+// VELUNE4: a splash for one second, then the main window and its dialogs, then the event loop.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
+#include <QThread>
+
+#include "app/app_windows.h"
+#include "app/main_frm.h"
+#include "app/source_pane.h"
+#include "app/splash_frm.h"
+#include "ui/os_helpers.h"
+
+int main(int argc, char** argv) {
+  // The source pane's per-direction bitmaps exist before any window.
+  VeBmpCreate();
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("velune4"));
+  InstallKeyStateTracker();
+  int result = 0;
+  {
+    auto* splash = new TSplashFrm;
+    splash->show();
+    // The window manager maps the window asynchronously: wait (briefly) until it can be drawn.
+    QElapsedTimer mapping;
+    mapping.start();
+    while (!(splash->windowHandle() && splash->windowHandle()->isExposed()) && mapping.elapsed() < 300)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    splash->repaint();
+    QApplication::processEvents();
+    QThread::msleep(1000);
+    splash->close();
+    delete splash;
+
+    TMainFrm* main_window = CreateAppWindows(argc > 1 ? argv[1] : nullptr);
+    main_window->show();
+    result = QApplication::exec();
+    FreeAppWindows();
+  }
+  VeBmpFree();
+  return result;
+}

@@ -1,0 +1,356 @@
+// The main window's life cycle: creation, showing, resizing, destruction, the idle rebuild, the
+// status bar, and opening models and source images.
+#include "app/main_frm.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <exception>
+#include <new>
+
+#include "app/app_windows.h"
+#include "app/draw_dlg.h"
+#include "app/source_pane.h"
+#include "bake/sources.h"
+#include "bake/texture_set.h"
+#include "imaging/image_files.h"
+#include "model/model_load.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
+#include "ui/cursors.h"
+#include "ui/idle.h"
+#include "ui/image_control.h"
+#include "ui/side_button.h"
+#include "ui/spin_box.h"
+#include "ui/viewport3d.h"
+#include "ui/viewport_meshes.h"
+
+// The status bar's progress bar as the model loading's progress display.
+class TStatusProgress : public ProgressBar {
+ public:
+  explicit TStatusProgress(QProgressBar* bar) : bar_(bar) {}
+  void SetMax(double max) override {
+    ProgressBar::SetMax(max);
+    Show();
+  }
+  void SetValue(double value) override {
+    ProgressBar::SetValue(value);
+    Show();
+  }
+
+ private:
+  void Show() {
+    const double max = Max();
+    bar_->setValue(max > 0 ? int(Value() / max * bar_->maximum()) : 0);
+  }
+  QProgressBar* bar_;
+};
+
+namespace {
+
+// The file's name without its folder.
+std::string FileNameOnly(const std::string& path) {
+  return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+}
+
+// What an error says to the person at the desk.
+std::string ErrorText(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "Not enough memory for this operation.";
+  return e.what();
+}
+
+}  // namespace
+
+void TMainFrm::Guarded(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    ShowMessageBox(this, TMessageKind::Error, ErrorText(e));
+  }
+}
+
+void MinimizeString(const std::string& S, const QFontMetrics& Canvas, std::string& Result,
+                    int MaxWidth) {
+  QString text = QString::fromStdString(S);
+  if (Canvas.horizontalAdvance(text) <= MaxWidth) {
+    Result = S;
+    return;
+  }
+  const QString dots = QStringLiteral("...");
+  // Whole characters (code points) go, never half of one.
+  QList<uint> chars = text.toUcs4();
+  while (!chars.isEmpty()) {
+    chars.removeLast();
+    text = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), chars.size());
+    if (Canvas.horizontalAdvance(text + dots) <= MaxWidth) break;
+  }
+  Result = (text + dots).toStdString();
+}
+
+TMainFrm::TMainFrm(const std::string& first_argument) {
+  setWindowTitle(QStringLiteral("VELUNE4"));
+  CreateComponents();
+  statusProgress_ = std::make_unique<TStatusProgress>(ProgressBar1);
+
+  // FormCreate.
+  isUpdateTexture = false;
+  isUpdateModel = false;
+  isFirst = true;
+  MouseDown = 0;
+  isUpdateImage1 = false;
+  isVeBmpSpinEditUpdate = false;
+  isModPlane = false;
+  isScrollBarChange = true;
+  FMXCursorFormCreate(this, {Image1});
+  FMXCursorSet(Image1, 1);
+  Image1->setFocusPolicy(Qt::StrongFocus);
+  Viewport3D1->setFocusPolicy(Qt::StrongFocus);
+  RegLoad();
+  VeBmpZoomSet();
+  VeBmpDefaultPos();
+  VeBmpDefaultZoom();
+  if (!first_argument.empty() && QFileInfo(QString::fromStdString(first_argument)).isFile()) {
+    Guarded([&] { FileOpenObject(first_argument); });
+  } else {
+    CSReset(CSOrg, statusProgress_.get());
+    TxOfZmInitAll();
+  }
+  CSCopy(CSOrg, CS);
+  TxOfZmInitAll();
+  TxCreate(CS.Count);
+  OpenDialog1Update();
+  if (MaximizedWindow) setWindowState(windowState() | Qt::WindowMaximized);
+  EditPaneUpdate();
+  CaptionUpdate();
+  SpeedButton05Update();
+
+  // The controls take the settings; each box's change handler runs as for a user's change.
+  SbRotX->SetValue(RotateX);
+  SbRotY->SetValue(-RotateY);
+  SbRotZ->SetValue(RotateZ);
+  SbKa->SetValue(Ka);
+  SbKd->SetValue(Kd);
+  SbKs->SetValue(Ks);
+  SbKp->SetValue(Kp);
+  SbShadow->SetValue(SelfShadow);
+  CbShading->setCurrentIndex(ShadingType);
+  CbLighting->setCurrentIndex(LightingType);
+  CbLensLight->setChecked(isLensLight);
+  SbAORt->SetValue(AOValue);
+  SbAORd->SetValue(AOWidth);
+  SbAONm->SetValue(AOParticle);
+  RbBakeType0->setChecked(BakeType == 0);
+  RbBakeType1->setChecked(BakeType == 1);
+
+  ScrollBarSet();
+  isUpdateModel = true;
+  ActionsUpdate();
+  SetApplicationIdleHandler([this] { OnIdleHandler(); });
+}
+
+TMainFrm::~TMainFrm() {
+  // FormDestroy.
+  SetApplicationIdleHandler(nullptr);
+  isLensLight = CbLensLight->isChecked();
+  RegSave(isMaximized());
+  CSFree(CS);
+  CSFree(CSOrg);
+  TxFree();
+}
+
+void TMainFrm::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  FormShow();
+}
+
+void TMainFrm::FormShow() {
+  if (isFirst) isFirst = false;
+  Image1->setFocus();
+}
+
+void TMainFrm::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  FormResize();
+}
+
+void TMainFrm::closeEvent(QCloseEvent* e) {
+  // A running bake owns the model and the textures; its dialog ends it first.
+  if (DrawDlg && DrawDlg->Busy()) {
+    e->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(e);
+}
+
+void TMainFrm::FormResize() {
+  // The window's minimum width keeps the client at least 1024 pixels wide.
+  const int clientWidth = width();
+  const QList<int> sizes = Splitter1->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  const int left = int(0.3 * clientWidth);
+  Splitter1->setSizes({left, std::max(0, total - left)});
+  Layout1Resize();
+}
+
+void TMainFrm::Layout1Resize() {
+  const int least = int(0.3 * width());
+  if (Layout1->minimumWidth() != least) Layout1->setMinimumWidth(least);
+  const int bar = 18;
+  const int w = std::max(0, Layout1->width() - bar);
+  const int h = std::max(0, Layout1->height() - bar);
+  Image1->setGeometry(0, 0, w, h);
+  ScrollBarW1->setGeometry(0, h, w, bar);
+  ScrollBarH1->setGeometry(w, 0, bar, h);
+  Image1Update();
+  ScrollBarUpdate();
+}
+
+void TMainFrm::OnIdleHandler() {
+  if (isUpdateImage1) Image1Update();
+  // While a bake runs its worker writes the layers: the meshes and textures wait for its end.
+  const bool baking = DrawDlg && DrawDlg->Busy();
+  if (isUpdateModel && !baking) {
+    isUpdateModel = false;
+    CSToDummyCube(CS, *Scene.Dummy1);
+    isUpdateTexture = true;
+  }
+  if (isUpdateTexture && !baking) {
+    isUpdateTexture = false;
+    TUVProfs Profs;
+    UVProfsSet(CS, Profs);
+    TxToDummyCube(Profs);
+    Viewport3D1->Repaint();
+  }
+  if (isModPlane) Plane1Set();
+  ActionsUpdate();
+}
+
+void TMainFrm::Plane1Set() {
+  PlaneState now;
+  now.visible = !ShadowSide;
+  if (now.visible) {
+    now.dir = VeDir;
+    const TSourcePlacement& P = SourcePlacements[VeDir];
+    now.placement[0] = P.XOffset;
+    now.placement[1] = P.YOffset;
+    now.placement[2] = P.XSize;
+    now.placement[3] = P.YSize;
+    now.sourceGeneration = sourceGeneration_;
+  }
+  const PlaneState& was = planeState_;
+  if (now.visible == was.visible && now.dir == was.dir && now.sourceGeneration == was.sourceGeneration &&
+      std::equal(std::begin(now.placement), std::end(now.placement), std::begin(was.placement)))
+    return;  // applied already: nothing to upload or draw
+
+  TPlane& Plane1 = *Scene.Plane1;
+  Plane1.Visible = now.visible;
+  if (now.visible) {
+    static const TPoint3D kRotations[6] = {{0, 0, 0},  {0, -90, 0}, {90, 0, 0},
+                                           {0, 180, 0}, {0, 90, 0},  {-90, 0, 0}};
+    Scene.Dummy2->RotationAngle = kRotations[VeDir];
+    if (now.dir != was.dir || now.sourceGeneration != was.sourceGeneration || !was.visible)
+      Scene.PlaneTextureMaterialSource->SetTexture(SourceBitmaps[VeDir]);
+    const TSourcePlacement& P = SourcePlacements[VeDir];
+    Plane1.Position.X = float(P.XOffset + P.XSize / 2);
+    Plane1.Position.Y = float(P.YOffset + P.YSize / 2);
+    Plane1.Width = float(P.XSize);
+    Plane1.Height = float(P.YSize);
+  }
+  planeState_ = now;
+  Viewport3D1->Repaint();
+}
+
+void TMainFrm::Image1Update() {
+  isUpdateImage1 = false;
+  VeBmpDisp(CS, *Image1);
+  VeBmpSpinEditUpdate();
+}
+
+void TMainFrm::VeBmpSpinEditUpdate() {
+  isVeBmpSpinEditUpdate = false;
+  const TSourcePlacement P = SourcePlacements[VeDir];
+  SbXSize->SetValue(P.XSize);
+  SbYSize->SetValue(P.YSize);
+  SbXOffset->SetValue(P.XOffset);
+  SbYOffset->SetValue(P.YOffset);
+  isVeBmpSpinEditUpdate = true;
+}
+
+void TMainFrm::EditPaneUpdate() {
+  GbShadeValue->setVisible(ShadowSide);
+  GbBakeType->setVisible(!ShadowSide);
+  if (!ShadowSide) Image1Update();
+}
+
+void TMainFrm::SpeedButton05Update() {
+  for (int i = 0; i < 6; ++i) SideBtn[i]->SetHighlighted(i == VeDir && !ShadowSide);
+  BtShadow->SetHighlighted(ShadowSide);
+  isModPlane = true;
+}
+
+void TMainFrm::OpenDialog1Update() { SaveDialog1.OverwritePrompt = FileOverWrite; }
+
+void TMainFrm::ScrollBarSet() {
+  // The bars run 0 .. 100 in hundredths, small change 10.
+  for (QScrollBar* bar : {ScrollBarW1, ScrollBarH1}) {
+    bar->setRange(0, 10000);
+    bar->setSingleStep(1000);
+    bar->setPageStep(1000);
+  }
+  ScrollBarUpdate();
+}
+
+void TMainFrm::ScrollBarUpdate() {
+  isScrollBarChange = false;
+  float W = 0, H = 0;
+  VeBmpScroll1Update(W, H);
+  ScrollBarW1->setValue(int(std::lround(double(W) * 100)));
+  ScrollBarH1->setValue(int(std::lround(double(H) * 100)));
+  isScrollBarChange = true;
+}
+
+void TMainFrm::CaptionUpdate() {
+  const std::pair<QLabel*, std::string> texts[] = {{StatusBarLabel1, "Model: " + ScName},
+                                                   {StatusBarLabel2, "Texture: " + TxName},
+                                                   {StatusBarLabel3, "Source: " + SrName}};
+  for (const auto& [label, text] : texts) {
+    std::string fitted;
+    MinimizeString(text, QFontMetrics(label->font()), fitted, label->width());
+    label->setText(QString::fromStdString(fitted));
+    label->setToolTip(QString::fromStdString(text));
+  }
+  StatusBarLabel4->setText(QStringLiteral("Size:%1x%1").arg(TxWidth));
+}
+
+void TMainFrm::FileOpenObject(const std::string& FileName) {
+  CSLoad(CSOrg, FileName, statusProgress_.get());
+  // The rotation boxes' angles apply to the new model as well.
+  CSCopy(CSOrg, CS);
+  TxOfZmInitAll();
+  TxCreate(CS.Count);
+  ScName = FileNameOnly(FileName);
+  CaptionUpdate();
+  isUpdateImage1 = true;
+  isUpdateModel = true;
+  isUpdateTexture = true;
+}
+
+void TMainFrm::SourceOpen(const std::string& FileName) {
+  VeBmpFromFile(FileName, SourceBitmaps[VeDir], SourceThumbnails[VeDir]);
+  ++sourceGeneration_;
+  isUpdateImage1 = true;
+  isUpdateTexture = true;
+  SrName = FileNameOnly(FileName);
+  CaptionUpdate();
+}

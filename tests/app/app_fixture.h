@@ -1,0 +1,100 @@
+#pragma once
+// The editor as a person meets it: the real main window with its dialogs, under the X server of
+// the test run, with its settings in a temporary folder. File dialogs and message boxes are
+// answered through the dialogs' seam; the program's own dialogs are answered by clicking them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app_windows.h"
+#include "app/main_frm.h"
+#include "app/source_pane.h"
+#include "bake/sources.h"
+#include "bake/texture_set.h"
+#include "settings/settings.h"
+#include "support/temp_dir.h"
+#include "ui/file_dialogs.h"
+#include "ui/os_helpers.h"
+
+// Lets the event loop run (and wait, so the idle pass runs) for ms milliseconds.
+inline void RunEventLoop(int ms = 30) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Calls act with the next modal dialog once it is shown (polled from the event loop).
+inline void WhenModalShows(std::function<void(QWidget*)> act) {
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+      poll->stop();
+      poll->deleteLater();
+      act(modal);
+    }
+  });
+  poll->start();
+}
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    ResetSettingsToDefaults();
+    InstallKeyStateTracker();
+    VeBmpCreate();
+    SetMessageBoxResponder([this](TMessageKind, const std::string& text) { messages.push_back(text); });
+    SetFileDialogResponder([this](const TFileDialogRequest& r) {
+      fileRequests.push_back(r);
+      if (fileAnswers.empty()) return TFileDialogAnswer{};
+      TFileDialogAnswer a = fileAnswers.front();
+      fileAnswers.pop_front();
+      return a;
+    });
+  }
+
+  void TearDown() override {
+    CloseWindow();
+    SetFileDialogResponder(nullptr);
+    SetMessageBoxResponder(nullptr);
+    VeBmpFree();
+    unsetenv("XDG_CONFIG_HOME");
+  }
+
+  // Starts the editor as `velune4 model` would (empty: the default sphere) and lets it settle.
+  void OpenWindow(const std::string& model = "") {
+    W = CreateAppWindows(model.empty() ? nullptr : model.c_str());
+    W->show();
+    // Keys and shortcuts go to the active window, as at a desk.
+    W->activateWindow();
+    QTest::qWaitForWindowActive(W, 2000);
+    RunEventLoop(50);
+  }
+
+  void CloseWindow() {
+    if (!W) return;
+    FreeAppWindows();
+    W = nullptr;
+  }
+
+  // The next file dialog chooses path (with filter number filter).
+  void AnswerFileDialog(const std::string& path, int filter = 1) {
+    fileAnswers.push_back({true, path, filter});
+  }
+
+  TempDir config;
+  TempDir files;
+  TMainFrm* W = nullptr;
+  std::vector<std::string> messages;
+  std::deque<TFileDialogAnswer> fileAnswers;
+  std::vector<TFileDialogRequest> fileRequests;
+};

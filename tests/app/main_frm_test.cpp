@@ -1,0 +1,351 @@
+// The main window driven as a person drives it: menus and shortcuts, the settings panel's boxes,
+// the viewport's mouse, the pane's keys, wheel and drops.
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <sys/resource.h>
+
+#include "app/texture_dlg.h"
+#include "app_fixture.h"
+#include "imaging/image_files.h"
+#include "platform/image_codec.h"
+#include "ui/image_control.h"
+#include "ui/side_button.h"
+#include "ui/spin_box.h"
+#include "ui/viewport3d.h"
+
+namespace {
+
+// The widget that gets the mouse at p: the deepest child there.
+QWidget* MouseTarget(QWidget* w, QPoint p) {
+  QWidget* c = w->childAt(p);
+  return c ? c : w;
+}
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* target = MouseTarget(w, p);
+  const QPoint local = target->mapFrom(w, p);
+  QMouseEvent e(type, QPointF(local), target->mapToGlobal(QPointF(local)), button, buttons, modifiers);
+  QApplication::sendEvent(target, &e);
+}
+
+// Press at from, move to to, release there, all with the left button.
+void Drag(QWidget* w, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  SendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
+  SendMouse(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, modifiers);
+  SendMouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
+}
+
+void Wheel(QWidget* w, QPoint p, int delta) {
+  QWidget* target = MouseTarget(w, p);
+  const QPoint local = target->mapFrom(w, p);
+  QWheelEvent e(QPointF(local), target->mapToGlobal(QPointF(local)), QPoint(), QPoint(0, delta),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &e);
+}
+
+void Drop(QWidget* w, const std::vector<std::string>& files) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const std::string& f : files) urls << QUrl::fromLocalFile(QString::fromStdString(f));
+  data.setUrls(urls);
+  const QPoint p = w->rect().center();
+  QWidget* target = MouseTarget(w, p);
+  QDragEnterEvent enter(target->mapFrom(w, p), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDropEvent drop(QPointF(target->mapFrom(w, p)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  RunEventLoop(50);
+}
+
+void TypeInto(TSpinBox* box, const QString& text, bool pressReturn) {
+  box->Edit()->setFocus();
+  box->Edit()->selectAll();
+  QTest::keyClicks(box->Edit(), text);
+  if (pressReturn) QTest::keyClick(box->Edit(), Qt::Key_Return);
+}
+
+std::string CornerModelObj(const TempDir& dir) {
+  const std::string path = dir.File("tri.obj");
+  WriteTextFile(path, "v 0 0 0\nv 1 0 0\nv 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
+  return path;
+}
+
+using MainWindow = AppTest;
+
+TEST_F(MainWindow, StartsOnTheSphereWithTheStatusBarFilled) {
+  OpenWindow(files.File("missing.obj"));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(W->CS.Count, 1);
+  EXPECT_EQ(W->CS.CS[0].name, "Sphere");
+  EXPECT_EQ(TxCount, 1);
+  EXPECT_EQ(W->StatusBarLabel1->text(), "Model: ");
+  EXPECT_EQ(W->StatusBarLabel4->text(), "Size:512x512");
+  EXPECT_EQ(W->windowTitle(), "VELUNE4");
+}
+
+TEST_F(MainWindow, ActionsAndShortcutsFollowTheSide) {
+  DepthMapWidth = 512;
+  SelfShadow = 0;
+  AOValue = 0;
+  OpenWindow();
+  EXPECT_TRUE(W->AcTextureBake->isEnabled());
+  EXPECT_FALSE(W->AcTextureBakeShadow->isEnabled());
+  EXPECT_TRUE(W->AcSourceOpen->isEnabled());
+  EXPECT_TRUE(W->AcSourceSave->isEnabled());
+  EXPECT_FALSE(W->AcSourceRotate->isEnabled());  // no source image yet
+  EXPECT_TRUE(W->GbBakeType->isVisible());
+  EXPECT_FALSE(W->GbShadeValue->isVisible());
+
+  QTest::keyClick(W, Qt::Key_D, Qt::ControlModifier);  // Bake Shadow is off here
+  RunEventLoop();
+  EXPECT_FALSE(Textures[0]->Tx[6].b);
+
+  QTest::mouseClick(W->BtShadow, Qt::LeftButton);
+  RunEventLoop();
+  EXPECT_TRUE(ShadowSide);
+  EXPECT_EQ(VeDir, 0);
+  EXPECT_FALSE(W->AcTextureBake->isEnabled());
+  EXPECT_TRUE(W->AcTextureBakeShadow->isEnabled());
+  EXPECT_FALSE(W->AcSourceOpen->isEnabled());
+  EXPECT_FALSE(W->AcSourceSave->isEnabled());
+  EXPECT_EQ(W->BtBake->text(), "Bake Shadow");
+  EXPECT_TRUE(W->GbShadeValue->isVisible());
+  EXPECT_FALSE(W->Scene.Plane1->Visible);
+
+  QTest::keyClick(W, Qt::Key_B, Qt::ControlModifier);  // Bake is off on the shadow side
+  RunEventLoop();
+  EXPECT_FALSE(Textures[0]->Tx[0].b);
+  QTest::keyClick(W, Qt::Key_D, Qt::ControlModifier);
+  RunEventLoop();
+  EXPECT_TRUE(Textures[0]->Tx[6].b);
+
+  QTest::mouseClick(W->SideBtn[3], Qt::LeftButton);
+  RunEventLoop();
+  EXPECT_FALSE(ShadowSide);
+  EXPECT_EQ(VeDir, 3);
+  EXPECT_EQ(W->BtBake->text(), "Bake");
+  EXPECT_TRUE(W->SideBtn[3]->Highlighted());
+  EXPECT_FALSE(W->BtShadow->Highlighted());
+  EXPECT_TRUE(W->Scene.Plane1->Visible);
+  EXPECT_FLOAT_EQ(W->Scene.Dummy2->RotationAngle.Y, 180);
+}
+
+TEST_F(MainWindow, NumberBoxesTakeTypedTextOnReturnOrTheBakeButton) {
+  RotateY = -30;
+  DepthMapWidth = 512;
+  BakeType = 1;
+  OpenWindow();
+  EXPECT_EQ(W->SbRotY->Text(), "30");
+  TypeInto(W->SbRotY, "45", true);
+  EXPECT_EQ(RotateY, -45);
+  RunEventLoop();
+  EXPECT_FALSE(W->isUpdateModel);  // the idle pass rebuilt the view
+
+  W->SbShadow->SetValue(12.5);
+  EXPECT_EQ(SelfShadow, 13);
+  W->SbShadow->SetValue(12.4);
+  EXPECT_EQ(SelfShadow, 12);
+
+  QTest::mouseClick(W->BtShadow, Qt::LeftButton);
+  RunEventLoop();
+  TypeInto(W->SbShadow, "12.5", true);  // a fraction is no whole number: the default
+  EXPECT_EQ(SelfShadow, 0);
+  TypeInto(W->SbAORd, "abc", false);
+  TypeInto(W->SbKa, "xyz", false);
+  SelfShadow = 0;
+  AOValue = 0;
+  QTest::mouseClick(W->BtBake, Qt::LeftButton);  // takes every box's text, then bakes
+  RunEventLoop();
+  EXPECT_EQ(AOWidth, 1);
+  EXPECT_EQ(Ka, 0);
+  EXPECT_EQ(W->SbKa->Text(), "0");
+}
+
+TEST_F(MainWindow, PlacementBoxesShowTheClampedPlacementAndStoreAllFour) {
+  OpenWindow();
+  SourcePlacements[0] = {-1, -1, 3, 2};
+  W->Image1Update();
+  EXPECT_EQ(W->SbXSize->Value(), 2);
+  EXPECT_EQ(SourcePlacements[0].XSize, 3);  // refilling does not write back
+  TypeInto(W->SbYOffset, "0.5", true);
+  EXPECT_EQ(SourcePlacements[0].XSize, 2);
+  EXPECT_EQ(SourcePlacements[0].YOffset, 0.5);
+  EXPECT_EQ(SourcePlacements[0].XOffset, -1);
+}
+
+TEST_F(MainWindow, TextureSizeEmptiesEveryLayer) {
+  OpenWindow();
+  Textures[0]->Tx[2].b = true;
+  W->AcTextureSize1024->trigger();
+  EXPECT_EQ(TxWidth, 1024);
+  EXPECT_FALSE(Textures[0]->Tx[2].b);
+  EXPECT_EQ(Textures[0]->Tx[2].bmp.Width(), 1024);
+  EXPECT_EQ(W->StatusBarLabel4->text(), "Size:1024x1024");
+  RunEventLoop();
+  EXPECT_TRUE(W->AcTextureSize1024->isChecked());
+  EXPECT_FALSE(W->AcTextureSize0512->isChecked());
+}
+
+TEST_F(MainWindow, TextureOpenPreselectsGroupZeroAndTheCurrentLayer) {
+  OpenWindow();
+  for (const auto& [side, layer] : {std::pair{6, 6}, std::pair{3, 3}}) {
+    W->SideBtnXClick(side);
+    int shownLayer = -1;
+    int shownRow = -1;
+    WhenModalShows([&](QWidget*) {
+      shownLayer = TextureDlg->CrLayer;
+      shownRow = TextureDlg->ListBox1->currentRow();
+      QTest::mouseClick(TextureDlg->Button2, Qt::LeftButton);  // Cancel
+    });
+    W->AcTextureOpen->trigger();
+    EXPECT_EQ(shownLayer, layer);
+    EXPECT_EQ(shownRow, 0);
+  }
+  EXPECT_TRUE(fileRequests.empty());  // cancelled before the file dialog
+}
+
+TEST_F(MainWindow, TemplatesTakeTheChosenFiltersExtension) {
+  OpenWindow();
+  AnswerFileDialog(files.File("a.tga"), 1);
+  W->AcSourceSave->trigger();
+  AnswerFileDialog(files.File("b"), 2);
+  W->AcSourceSave->trigger();
+  EXPECT_EQ(files.Entries(), (std::vector<std::string>{"a.png", "b.tga"}));
+  Bitmap b;
+  LoadImageFile(files.File("a.png"), b);
+  EXPECT_EQ(b.Width(), 255);
+  EXPECT_EQ(W->StatusBarLabel3->text(), "Source: b.tga");
+  EXPECT_EQ(fileRequests[0].Title, "Save Source Texture");
+  EXPECT_EQ(fileRequests[0].Filter, "PNG File|*.png|TGA File|*.tga");
+}
+
+TEST_F(MainWindow, ViewportOrbitsPansAndZoomsFromThePress) {
+  OpenWindow();
+  QWidget* view = W->Viewport3D1;
+  const QPoint c = view->rect().center();
+  Drag(view, c, c + QPoint(90, 0));
+  EXPECT_FLOAT_EQ(W->Scene.DummyY->RotationAngle.Y, 90);
+  Drag(view, c, c + QPoint(0, 30));
+  EXPECT_FLOAT_EQ(W->Scene.DummyX->RotationAngle.X, -30);
+  EXPECT_FLOAT_EQ(W->Scene.DummyLY->RotationAngle.Y, 0);  // Lens Light off: the light stays
+
+  W->CbLensLight->setChecked(true);
+  Drag(view, c, c + QPoint(10, 0));
+  EXPECT_FLOAT_EQ(W->Scene.DummyLY->RotationAngle.Y, 100);
+  EXPECT_FLOAT_EQ(W->Scene.DummyLX->RotationAngle.X, -30);
+
+  Drag(view, c, c + QPoint(150, 0), Qt::ShiftModifier);  // pan: 1/150 unit per pixel at distance 5
+  EXPECT_NEAR(W->Scene.Camera1->Position.X, -1.0, 1e-6);
+
+  // From the start distance the tenth step away reaches the far limit, the eighth towards the near.
+  W->Scene.Camera1->Position.Z = -5;
+  for (int i = 0; i < 9; ++i) Wheel(view, c, -120);
+  EXPECT_GT(W->Scene.Camera1->Position.Z, -20.0f);
+  Wheel(view, c, -120);
+  EXPECT_EQ(W->Scene.Camera1->Position.Z, -20.0f);
+  W->Scene.Camera1->Position.Z = -5;
+  const float nearer[] = {-4.25f, -3.6125f, -3.0706f, -2.6100f, -2.2185f, -1.8857f, -1.6029f, -1.5f};
+  for (float expected : nearer) {
+    Wheel(view, c, 120);
+    EXPECT_NEAR(W->Scene.Camera1->Position.Z, expected, 1e-4);
+  }
+}
+
+TEST_F(MainWindow, ADropOfOneModelOpensItAndADropOfTwoDoesNothing) {
+  OpenWindow();
+  const std::string model = CornerModelObj(files);
+  Drop(W->Viewport3D1, {model, model});
+  EXPECT_EQ(W->StatusBarLabel1->text(), "Model: ");
+  Drop(W->Viewport3D1, {model});
+  EXPECT_EQ(W->StatusBarLabel1->text(), "Model: tri.obj");
+  EXPECT_EQ(W->CS.CS[0].c, 1);
+}
+
+TEST_F(MainWindow, PaneKeysNudgeThePlacementAndZoom) {
+  OpenWindow();
+  W->Image1->setFocus();
+  const TSourcePlacement start = SourcePlacements[0];
+  QTest::keyClick(W->Image1, Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_DOUBLE_EQ(SourcePlacements[0].YOffset, start.YOffset - 0.01);
+  QTest::keyClick(W->Image1, Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(SourcePlacements[0].XSize, start.XSize + 0.0001);
+  QTest::keyClick(W->Image1, Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(SourcePlacements[0].XSize, start.XSize + 0.0001 - 0.01);
+  QTest::keyClick(W->Image1, Qt::Key_Down);
+  EXPECT_DOUBLE_EQ(SourcePlacements[0].YOffset, start.YOffset - 0.01 + 0.001);
+  const double zoom = PaneZoomX;
+  QTest::keyClick(W->Image1, Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(PaneZoomX, zoom * EditScaleFactor);
+  QTest::keyClick(W->Image1, Qt::Key_Equal, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(PaneZoomX, zoom * EditScaleFactor / EditScaleFactor);
+}
+
+TEST_F(MainWindow, PaneWheelZoomsOnEveryThirdEventAndDropsTakeOneImage) {
+  OpenWindow();
+  const QPoint c = W->Image1->rect().center();
+  QCursor::setPos(W->Image1->mapToGlobal(c));
+  const double zoom = PaneZoomX;
+  Wheel(W->Image1, c, 120);
+  Wheel(W->Image1, c, 120);
+  EXPECT_EQ(PaneZoomX, zoom);
+  Wheel(W->Image1, c, 120);
+  EXPECT_NE(PaneZoomX, zoom);
+
+  Bitmap img(8, 4);
+  img.Clear(0xFFFF0000);
+  SaveImageFile(files.File("red.png"), img);
+  Drop(W->Image1, {files.File("red.png"), files.File("red.png")});
+  EXPECT_EQ(SourceBitmaps[0].Width(), 0);
+  Drop(W->Image1, {files.File("red.png")});
+  EXPECT_EQ(SourceBitmaps[0].Width(), 8);
+  EXPECT_EQ(W->StatusBarLabel3->text(), "Source: red.png");
+  RunEventLoop();
+  EXPECT_TRUE(W->AcSourceRotate->isEnabled());
+}
+
+TEST_F(MainWindow, ALongModelNameIsShortenedToTheLabel) {
+  const std::string longName = files.File(std::string(60, 'm') + ".obj");
+  WriteTextFile(longName, ReadTextFile(CornerModelObj(files)));
+  OpenWindow(longName);
+  const QString shown = W->StatusBarLabel1->text();
+  EXPECT_TRUE(shown.startsWith("Model: mmm"));
+  EXPECT_TRUE(shown.endsWith("..."));
+  EXPECT_LE(QFontMetrics(W->StatusBarLabel1->font()).horizontalAdvance(shown), 120);
+}
+
+TEST_F(MainWindow, SettingsChangedInThePanelSurviveARestart) {
+  OpenWindow();
+  W->SbAORt->SetValue(40);
+  W->CbLensLight->setChecked(true);
+  CloseWindow();
+  ResetSettingsToDefaults();
+  OpenWindow();
+  EXPECT_EQ(AOValue, 40);
+  EXPECT_EQ(W->SbAORt->Value(), 40);
+  EXPECT_TRUE(W->CbLensLight->isChecked());
+}
+
+TEST_F(MainWindow, AQuietWindowUsesNoProcessorTime) {
+  OpenWindow();
+  RunEventLoop(200);
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  RunEventLoop(1000);
+  getrusage(RUSAGE_SELF, &after);
+  auto ms = [](const rusage& r) {
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000.0 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1000.0;
+  };
+  // A loop that kept waking up would take most of the second.
+  EXPECT_LT(ms(after) - ms(before), 100.0);
+}
+
+}  // namespace
