@@ -127,6 +127,7 @@ TMainFrm::TMainFrm(const std::string& first_argument) {
     TxOfZmInitAll();
   }
   CSCopy(CSOrg, CS);
+  ++modelVersion_;
   TxOfZmInitAll();
   TxCreate(CS.Count);
   OpenDialog1Update();
@@ -155,7 +156,6 @@ TMainFrm::TMainFrm(const std::string& first_argument) {
 
   ScrollBarSet();
   isUpdateModel = true;
-  ActionsUpdate();
   SetApplicationIdleHandler([this] { OnIdleHandler(); });
 }
 
@@ -273,7 +273,7 @@ void TMainFrm::Plane1Set() {
 
 void TMainFrm::Image1Update() {
   isUpdateImage1 = false;
-  VeBmpDisp(CS, *Image1);
+  VeBmpDisp(CS, *Image1, modelVersion_);
   VeBmpSpinEditUpdate();
 }
 
@@ -297,6 +297,8 @@ void TMainFrm::SpeedButton05Update() {
   for (int i = 0; i < 6; ++i) SideBtn[i]->SetHighlighted(i == VeDir && !ShadowSide);
   BtShadow->SetHighlighted(ShadowSide);
   isModPlane = true;
+  // The bake commands follow the side at once, not only at the next idle pass.
+  ActionsUpdate();
 }
 
 void TMainFrm::OpenDialog1Update() { SaveDialog1.OverwritePrompt = FileOverWrite; }
@@ -337,6 +339,7 @@ void TMainFrm::FileOpenObject(const std::string& FileName) {
   CSLoad(CSOrg, FileName, statusProgress_.get());
   // The rotation boxes' angles apply to the new model as well.
   CSCopy(CSOrg, CS);
+  ++modelVersion_;
   TxOfZmInitAll();
   TxCreate(CS.Count);
   ScName = FileNameOnly(FileName);

@@ -208,6 +208,8 @@ class TMainFrm : public QMainWindow {
   } planeState_;
   // Advanced whenever a source image changes (open, turn, reset).
   unsigned long long sourceGeneration_ = 1;
+  // Advanced whenever CS changes (open, rotation), so the pane rebuilds its silhouette only then.
+  unsigned long long modelVersion_ = 1;
 };
 
 // Fits S + "..." (or S itself when it fits) into MaxWidth pixels of the font; characters are removed

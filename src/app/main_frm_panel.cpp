@@ -67,6 +67,7 @@ void TMainFrm::SbRotChange(TSpinBox* Sender) {
   }
   CSRotate(CSOrg, CS);
   CSMaximize(CS);
+  ++modelVersion_;
   isUpdateImage1 = true;
   isUpdateModel = true;
 }

@@ -65,8 +65,11 @@ void D3ToD2(const TDbl3D& P, TDbl2D& Q);
 void D2ToF2(const TDbl2D& Q, TPointF& F);
 void XYToD2(float X, float Y, TDbl2D& Q);
 
-// Draws the whole pane into the control's picture and repaints it.
-void VeBmpDisp(const TOBJStates& CS, TImageControl& Image);
+// Draws the whole pane into the control's picture and repaints it. ModelVersion, when not 0, names
+// CS's present shape (the caller changes it whenever CS changes): the silhouette is then rebuilt
+// only when that version or the view direction differs from the last drawing's, which gives the
+// same picture at a fraction of the cost while a drag redraws the pane.
+void VeBmpDisp(const TOBJStates& CS, TImageControl& Image, unsigned long long ModelVersion = 0);
 // Sizes the picture to the control, sets the centre and scales and limits the scroll offset.
 void PreDisp(TImageControl& Image);
 // The silhouette of CS seen along the current direction into Bmp (W x W, W = 2 DW - 1; Bmp is

@@ -155,10 +155,19 @@ void GDIVeBmpRectDisp(Canvas& C) {
   for (const PointF& h : handles) CtrlRectDraw(C, float(h.X), float(h.Y));
 }
 
-void VeBmpDisp(const TOBJStates& CS, TImageControl& Image) {
+void VeBmpDisp(const TOBJStates& CS, TImageControl& Image, unsigned long long ModelVersion) {
   PreDisp(Image);
   // While a bake runs the pane shows the silhouette it drew last.
-  if (!BakeRunning()) ObjBmp(CS, SilhouetteBitmap, kSilhouetteDW, kSilhouetteWidth);
+  static struct {
+    unsigned long long model = 0;
+    int dir = -1;
+  } drawn;
+  const bool current = ModelVersion != 0 && drawn.model == ModelVersion && drawn.dir == VeDir;
+  if (!current && !BakeRunning()) {
+    drawn = {0, -1};  // a build that throws leaves no claim behind
+    ObjBmp(CS, SilhouetteBitmap, kSilhouetteDW, kSilhouetteWidth);
+    drawn = {ModelVersion, VeDir};
+  }
   SizePanePicture(Image);
   Bitmap& picture = Image.Picture();
   picture.Clear(kColorWhite);  // opaque, so the same as a fill, without the painter's set-up

@@ -17,12 +17,14 @@ TSpinBox::TSpinBox(QWidget* parent) : QWidget(parent) {
   down_ = new QToolButton(this);
   up_->setArrowType(Qt::UpArrow);
   down_->setArrowType(Qt::DownArrow);
+  // The two arrows stack beside the field and together are exactly as high as it.
+  const int height = edit_->sizeHint().height();
   for (QToolButton* b : {up_, down_}) {
     b->setAutoRepeat(true);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setFixedWidth(14);
-    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    b->setFixedSize(14, b == up_ ? height / 2 : height - height / 2);
   }
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
   connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
 

@@ -10,11 +10,11 @@
 #include <QTimer>
 #include <cstdlib>
 #include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/app_windows.h"
+#include "app/dialog_test_support.h"
 #include "app/main_frm.h"
 #include "app/source_pane.h"
 #include "bake/sources.h"
@@ -29,20 +29,6 @@ inline void RunEventLoop(int ms = 30) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
-}
-
-// Calls act with the next modal dialog once it is shown (polled from the event loop).
-inline void WhenModalShows(std::function<void(QWidget*)> act) {
-  auto* poll = new QTimer;
-  poll->setInterval(10);
-  QObject::connect(poll, &QTimer::timeout, [poll, act] {
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
-      poll->stop();
-      poll->deleteLater();
-      act(modal);
-    }
-  });
-  poll->start();
 }
 
 class AppTest : public ::testing::Test {
@@ -74,10 +60,15 @@ class AppTest : public ::testing::Test {
   void OpenWindow(const std::string& model = "") {
     W = CreateAppWindows(model.empty() ? nullptr : model.c_str());
     W->show();
-    // Keys and shortcuts go to the active window, as at a desk.
+    Activate();
+    RunEventLoop(50);
+  }
+
+  // Keys and shortcuts go to the active window, as at a desk. Xvfb has no window manager to give
+  // the focus back to the main window when a dialog closes: the test does it.
+  void Activate() {
     W->activateWindow();
     QTest::qWaitForWindowActive(W, 2000);
-    RunEventLoop(50);
   }
 
   void CloseWindow() {

@@ -201,7 +201,7 @@ TEST_F(MainWindow, TextureOpenPreselectsGroupZeroAndTheCurrentLayer) {
     W->SideBtnXClick(side);
     int shownLayer = -1;
     int shownRow = -1;
-    WhenModalShows([&](QWidget*) {
+    const auto answer = WhenModal([&](QDialog&) {
       shownLayer = TextureDlg->CrLayer;
       shownRow = TextureDlg->ListBox1->currentRow();
       QTest::mouseClick(TextureDlg->Button2, Qt::LeftButton);  // Cancel
