@@ -222,14 +222,17 @@ void TMainFrm::OnIdleHandler() {
   const bool baking = DrawDlg && DrawDlg->Busy();
   if (isUpdateModel && !baking) {
     isUpdateModel = false;
-    CSToDummyCube(CS, *Scene.Dummy1);
+    Guarded([this] { CSToDummyCube(CS, *Scene.Dummy1); });
     isUpdateTexture = true;
   }
   if (isUpdateTexture && !baking) {
     isUpdateTexture = false;
-    TUVProfs Profs;
-    UVProfsSet(CS, Profs);
-    TxToDummyCube(Profs);
+    // A preview too large for memory (a tiny texture scale on big textures) is reported, once.
+    Guarded([this] {
+      TUVProfs Profs;
+      UVProfsSet(CS, Profs);
+      TxToDummyCube(Profs);
+    });
     Viewport3D1->Repaint();
   }
   if (isModPlane) Plane1Set();

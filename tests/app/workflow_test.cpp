@@ -71,6 +71,17 @@ void DragInPane(TImageControl* pane, QPointF from, QPointF to) {
   send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
+// A drag with the left button in the 3D view (its picture lets the mouse through to it).
+void DragInView(QWidget* view, QPoint from, QPoint to) {
+  auto send = [view](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons bs) {
+    QMouseEvent e(type, QPointF(p), view->mapToGlobal(QPointF(p)), b, bs, Qt::NoModifier);
+    QApplication::sendEvent(view, &e);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
 // The pane pixel of a view-plane point.
 QPointF PanePixel(double u, double v) {
   TPointF f;
@@ -136,6 +147,7 @@ TEST_F(Workflow, PhotosArePlacedBakedSavedAndReopened) {
   ASSERT_TRUE(Textures[0]->Tx[1].b);
   EXPECT_GT(PaintedTexelsOfLayer(1), 1000);
   RunEventLoop();
+  SaveScreenshot(*W, "photos-baked");
 
   // Texture > Save as PNG, TGA and PSD: one file per texture group.
   for (const char* name : {"spider.png", "spider.tga", "spider.psd"}) {
@@ -191,6 +203,8 @@ TEST_F(Workflow, ShadingThenSumiOnTheShadowSide) {
   auto ok = WhenModal([](QDialog&) { QTest::mouseClick(SumiDlg->BtnOK, Qt::LeftButton); });
   QTest::mouseClick(W->BtBake, Qt::LeftButton);
   EXPECT_NE(Textures[0]->Tx[6].bmp, shaded);
+  RunEventLoop();
+  SaveScreenshot(*W, "sumi-baked");
 }
 
 TEST_F(Workflow, ALongBakeIsCancelledAndTheNextOneWorks) {
@@ -276,6 +290,42 @@ TEST_F(Workflow, SavingTwiceUnderOneNameKeepsBothFiles) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("tex_001.png"), std::string::npos) << messages[0];
   EXPECT_EQ(W->StatusBarLabel2->toolTip(), "Texture: tex_001.png");
+}
+
+TEST_F(Workflow, APhotoAndLightFromAboveOnTheSphere) {
+  SKIP_WITHOUT_CORPUS();
+  OpenWindow();
+  W->resize(1200, 720);
+  RunEventLoop();
+  AnswerFileDialog(Corpus("obj/assimp/drkwood2.jpg"));
+  W->AcSourceOpen->trigger();
+  W->AcTextureBake->trigger();
+  ASSERT_GT(PaintedTexels(Textures[0]->Tx[0].bmp), 10000);
+
+  // The light from the upper right: turn the view there, let the light take its angles, turn back.
+  QWidget* view = W->Viewport3D1;
+  const QPoint c = view->rect().center();
+  Activate();
+  DragInView(view, c, c + QPoint(-80, 30));
+  QTest::mouseClick(W->BtLight, Qt::LeftButton);
+  DragInView(view, c, c + QPoint(60, -20));
+  QTest::mouseClick(W->BtShadow, Qt::LeftButton);
+  W->CbShading->setCurrentIndex(2);
+  W->CbLighting->setCurrentIndex(1);
+  W->SbKa->SetValue(0.35);
+  W->SbKd->SetValue(0.8);
+  W->SbKs->SetValue(0.4);
+  W->SbKp->SetValue(1);
+  W->AcTextureBakeShadow->trigger();
+  ASSERT_TRUE(Textures[0]->Tx[6].b);
+  W->AcTextureGrid->trigger();  // the texture without its grid
+  EXPECT_FALSE(MeshTexure);
+  RunEventLoop();
+  SaveScreenshot(*W, "main-window");
+
+  W->Viewport3D1->resize(200, 150);
+  RunEventLoop();
+  EXPECT_TRUE(MatchesReference(W->Viewport3D1->RenderToImage(), "workflow_sphere_photo_shaded"));
 }
 
 }  // namespace
