@@ -22,6 +22,20 @@
 
 namespace {
 
+// The editor as the program starts it, with settings of the bench's own, never the user's.
+struct Editor {
+  QString config = QDir::tempPath() + "/velune-bench-config";
+  Editor() {
+    setenv("XDG_CONFIG_HOME", config.toUtf8().constData(), 1);
+    VeBmpCreate();
+    InstallKeyStateTracker();
+  }
+  ~Editor() {
+    VeBmpFree();
+    QDir(config).removeRecursively();
+  }
+};
+
 void RunEventLoop(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -35,6 +49,7 @@ double ProcessorSeconds() {
 }
 
 void BM_StartToUsableWindow(benchmark::State& state) {
+  Editor editor;
   for (auto _ : state) {
     ResetSettingsToDefaults();
     QElapsedTimer clock;
@@ -53,6 +68,7 @@ void BM_StartToUsableWindow(benchmark::State& state) {
 BENCHMARK(BM_StartToUsableWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_QuietWindowProcessorTime(benchmark::State& state) {
+  Editor editor;
   ResetSettingsToDefaults();
   TMainFrm* w = CreateAppWindows(nullptr);
   w->show();
@@ -67,18 +83,3 @@ void BM_QuietWindowProcessorTime(benchmark::State& state) {
 BENCHMARK(BM_QuietWindowProcessorTime)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Settings of the bench's own, never the user's.
-  const QString config = QDir::tempPath() + "/velune-bench-config";
-  setenv("XDG_CONFIG_HOME", config.toUtf8().constData(), 1);
-  VeBmpCreate();
-  QApplication app(argc, argv);
-  InstallKeyStateTracker();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  VeBmpFree();
-  QDir(config).removeRecursively();
-  return 0;
-}

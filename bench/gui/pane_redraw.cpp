@@ -94,12 +94,3 @@ void BM_PaneSilhouette(benchmark::State& state) {
 BENCHMARK(BM_PaneSilhouette)->ArgName("grid")->Arg(224)->Arg(448)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

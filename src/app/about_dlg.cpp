@@ -8,36 +8,12 @@
 #include <functional>
 
 #include "app/dialog_controls.h"
+#include "ui/event_watcher.h"
 #include "ui/os_helpers.h"
 
 const char* const kWebSiteAddress = "https://velune4.example.org/";
 
 namespace {
-
-// Calls its handler on a left click (press and release inside) of the control it watches.
-class TClickFilter : public QObject {
- public:
-  TClickFilter(QWidget* control, std::function<void()> onClick)
-      : QObject(control), onClick_(std::move(onClick)) {
-    control->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease) {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      auto* control = static_cast<QWidget*>(watched);
-      if (mouse->button() == Qt::LeftButton && control->rect().contains(mouse->position().toPoint())) {
-        onClick_();
-        return true;
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> onClick_;
-};
 
 // A centred label sized to its text: its centre stays where a box of the given width at (x, y)
 // has its centre.
@@ -82,7 +58,14 @@ TAboutDlg::TAboutDlg(QWidget* owner) : QDialog(owner) {
   link.setColor(QPalette::WindowText, QColor(0x1E, 0x90, 0xFF));  // dodger blue
   Label5->setPalette(link);
   Label5->setCursor(Qt::PointingHandCursor);
-  new TClickFilter(Label5, [this] { Label5Click(); });
+  // A left click (press and release inside) opens the address.
+  new TEventWatcher(Label5, [this](QEvent* e) {
+    if (e->type() != QEvent::MouseButtonRelease) return false;
+    auto* mouse = static_cast<QMouseEvent*>(e);
+    if (mouse->button() != Qt::LeftButton || !Label5->rect().contains(mouse->position().toPoint())) return false;
+    Label5Click();
+    return true;
+  });
 
   Button1 = PlaceButton(this, QStringLiteral("OK"), 158, 232, 80, 22);
   Button1->setDefault(true);

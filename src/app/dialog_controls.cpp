@@ -58,7 +58,5 @@ void MakeFixedDialog(QDialog* dialog, int clientWidth, int clientHeight, bool wi
 }
 
 void TakeTypedValue(TSpinBox& box) {
-  double v = box.Value();
-  box.TextToFloat(v);
-  box.SetValue(v);  // shows the held value, also when the text was not a number
+  box.SetValue(box.TypedValue(box.Value()));  // shows the held value, also for text that is no number
 }

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/main_frm.h"
+#include "ui/event_watcher.h"
 #include "ui/image_control.h"
 #include "ui/side_button.h"
 #include "ui/spin_box.h"
@@ -24,23 +25,13 @@
 
 namespace {
 
-// Calls a function whenever the watched widget changes its size.
-class ResizeWatcher : public QObject {
- public:
-  ResizeWatcher(QWidget* watched, std::function<void()> onResize)
-      : QObject(watched), onResize_(std::move(onResize)) {
-    watched->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) onResize_();
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> onResize_;
-};
+// Calls onResize whenever the watched widget changes its size.
+void OnResize(QWidget* watched, std::function<void()> onResize) {
+  new TEventWatcher(watched, [onResize = std::move(onResize)](QEvent* e) {
+    if (e->type() == QEvent::Resize) onResize();
+    return false;
+  });
+}
 
 // The status bar's strip: four labels at fixed places and the progress bar stretching to the right.
 class StatusStrip : public QWidget {
@@ -114,7 +105,7 @@ void TMainFrm::CreateComponents() {
   Image1 = new TImageControl(Layout1);
   ScrollBarW1 = new QScrollBar(Qt::Horizontal, Layout1);
   ScrollBarH1 = new QScrollBar(Qt::Vertical, Layout1);
-  new ResizeWatcher(Layout1, [this] { Layout1Resize(); });
+  OnResize(Layout1, [this] { Layout1Resize(); });
   Splitter1->addWidget(Layout2);
   Splitter1->addWidget(Layout1);
   Splitter1->setStretchFactor(0, 0);
@@ -225,7 +216,7 @@ void TMainFrm::CreateSettingsPanel() {
     ++r;
   }
   grid->setColumnStretch(1, 1);
-  new ResizeWatcher(panel, [panel, placement] {
+  OnResize(panel, [panel, placement] {
     const int h = placement->sizeHint().height();
     placement->setGeometry(0, panel->height() - h, panel->width(), h);
   });

@@ -20,9 +20,7 @@ int RoundHalfAway(double value) { return int(value >= 0 ? std::trunc(value + 0.5
 
 // The box takes its typed text as a number, or Default when it is none; V takes the box's value.
 void SpinBoxValueDblSet(TSpinBox* Box, double& V, double Default) {
-  double typed = Default;
-  Box->TextToFloat(typed);
-  Box->SetValue(typed);
+  Box->SetValue(Box->TypedValue(Default));
   V = Box->Value();
 }
 
@@ -33,13 +31,6 @@ void SpinBoxValueIntSet(TSpinBox* Box, int& V, int Default) {
   Box->TextToInt(typed);
   Box->SetValue(typed);
   V = RoundHalfAway(Box->Value());
-}
-
-// The box's own text as a number in the locale's format, 0 when it is none.
-double TypedOrZero(const TSpinBox* Box) {
-  double v = 0;
-  Box->TextToFloat(v);
-  return v;
 }
 
 }  // namespace
@@ -74,7 +65,7 @@ void TMainFrm::SbRotChange(TSpinBox* Sender) {
 
 void TMainFrm::SbRotXKeyUp(TSpinBox* Sender, int Key) {
   if (Key != kVK_Return) return;
-  Sender->SetValue(TypedOrZero(Sender));
+  Sender->SetValue(Sender->TypedValue(0));
   SbRotChange(Sender);
 }
 
@@ -117,7 +108,7 @@ void TMainFrm::SbXSizeKeyUp(int Key) {
   // All four texts are read first: each value set redraws the pane, which refills the other boxes.
   TSpinBox* const boxes[4] = {SbXOffset, SbYOffset, SbXSize, SbYSize};
   double typed[4];
-  for (int i = 0; i < 4; ++i) typed[i] = TypedOrZero(boxes[i]);
+  for (int i = 0; i < 4; ++i) typed[i] = boxes[i]->TypedValue(0);
   for (int i = 0; i < 4; ++i) boxes[i]->SetValue(typed[i]);
   SbXChange();
 }

@@ -1,12 +1,7 @@
 #include "ui/control_events.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QKeyEvent>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QUrl>
-#include <QWheelEvent>
 
 #include "ui/key_codes.h"
 

@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-class QDragEnterEvent;
-class QDropEvent;
-class QKeyEvent;
-class QMouseEvent;
-class QWheelEvent;
-class QWidget;
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 
 enum class TMouseButton { Left, Right, Middle, Other };
 
@@ -44,3 +43,29 @@ struct TControlEvents {
 };
 
 TShiftState ShiftStateOf(int qt_modifiers);
+
+// A widget whose mouse, wheel, enter, key-release and drop events go to its Events handlers; a
+// key release without a handler goes on to the widget's parent as usual.
+template <class Base>
+class TEventWidget : public Base {
+ public:
+  using Base::Base;
+  TControlEvents Events;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { Events.MousePress(e); }
+  void mouseMoveEvent(QMouseEvent* e) override { Events.MouseMove(e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Events.MouseRelease(e); }
+  void wheelEvent(QWheelEvent* e) override { Events.Wheel(e); }
+  void enterEvent(QEnterEvent*) override {
+    if (Events.OnMouseEnter) Events.OnMouseEnter();
+  }
+  void keyReleaseEvent(QKeyEvent* e) override {
+    if (Events.OnKeyUp)
+      Events.KeyRelease(e);
+    else
+      Base::keyReleaseEvent(e);
+  }
+  void dragEnterEvent(QDragEnterEvent* e) override { Events.DragEnter(e); }
+  void dropEvent(QDropEvent* e) override { Events.Drop(e); }
+};

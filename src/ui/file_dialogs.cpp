@@ -59,8 +59,11 @@ std::string QtNameFilters(const std::string& filter) {
   return NameFilterList(filter).join(";;").toStdString();
 }
 
-bool TOpenDialog::Execute(QWidget* parent) {
-  TFileDialogRequest request{false, Title, Filter, FilterIndex, FileName, false};
+namespace {
+
+// Runs the dialog for the request and takes over the chosen name and filter.
+bool ExecuteRequest(QWidget* parent, const TFileDialogRequest& request, std::string& FileName,
+                    int& FilterIndex) {
   const TFileDialogAnswer answer = RunFileDialog(parent, request);
   if (!answer.Accepted) return false;
   FileName = answer.FileName;
@@ -68,13 +71,15 @@ bool TOpenDialog::Execute(QWidget* parent) {
   return true;
 }
 
+}  // namespace
+
+bool TOpenDialog::Execute(QWidget* parent) {
+  return ExecuteRequest(parent, {false, Title, Filter, FilterIndex, FileName, false}, FileName, FilterIndex);
+}
+
 bool TSaveDialog::Execute(QWidget* parent) {
-  TFileDialogRequest request{true, Title, Filter, FilterIndex, FileName, OverwritePrompt};
-  const TFileDialogAnswer answer = RunFileDialog(parent, request);
-  if (!answer.Accepted) return false;
-  FileName = answer.FileName;
-  FilterIndex = answer.FilterIndex;
-  return true;
+  return ExecuteRequest(parent, {true, Title, Filter, FilterIndex, FileName, OverwritePrompt}, FileName,
+                        FilterIndex);
 }
 
 void ShowMessageBox(QWidget* parent, TMessageKind kind, const std::string& text) {

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-TImageControl::TImageControl(QWidget* parent) : QWidget(parent) {
+TImageControl::TImageControl(QWidget* parent) : TEventWidget<QWidget>(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);  // hover moves choose the cursor
   setAcceptDrops(true);
@@ -19,13 +19,3 @@ void TImageControl::paintEvent(QPaintEvent*) {
   p.drawImage(QPoint(0, 0), image);
 }
 
-void TImageControl::mousePressEvent(QMouseEvent* e) { Events.MousePress(e); }
-void TImageControl::mouseMoveEvent(QMouseEvent* e) { Events.MouseMove(e); }
-void TImageControl::mouseReleaseEvent(QMouseEvent* e) { Events.MouseRelease(e); }
-void TImageControl::wheelEvent(QWheelEvent* e) { Events.Wheel(e); }
-void TImageControl::enterEvent(QEnterEvent*) {
-  if (Events.OnMouseEnter) Events.OnMouseEnter();
-}
-void TImageControl::keyReleaseEvent(QKeyEvent* e) { Events.KeyRelease(e); }
-void TImageControl::dragEnterEvent(QDragEnterEvent* e) { Events.DragEnter(e); }
-void TImageControl::dropEvent(QDropEvent* e) { Events.Drop(e); }

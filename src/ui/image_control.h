@@ -6,7 +6,7 @@
 #include "platform/bitmap.h"
 #include "ui/control_events.h"
 
-class TImageControl : public QWidget {
+class TImageControl : public TEventWidget<QWidget> {
  public:
   explicit TImageControl(QWidget* parent = nullptr);
 
@@ -15,18 +15,8 @@ class TImageControl : public QWidget {
   const Bitmap& Picture() const { return picture_; }
   void Repaint() { update(); }
 
-  TControlEvents Events;
-
  protected:
   void paintEvent(QPaintEvent* e) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void wheelEvent(QWheelEvent* e) override;
-  void enterEvent(QEnterEvent* e) override;
-  void keyReleaseEvent(QKeyEvent* e) override;
-  void dragEnterEvent(QDragEnterEvent* e) override;
-  void dropEvent(QDropEvent* e) override;
 
  private:
   Bitmap picture_;

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <set>
 
+#include "ui/event_watcher.h"
 #include "ui/key_codes.h"
 
 #ifndef VELUNE_VERSION
@@ -31,37 +32,33 @@ std::set<int>& HeldKeys() {
   return held;
 }
 
-// Sees every key event of the application before its target does.
-class KeyStateTracker : public QObject {
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      const int code = MacVirtualKeyCode(key->key(), key->modifiers());
-      if (code != 0 && !key->isAutoRepeat()) {
-        if (event->type() == QEvent::KeyPress)
-          HeldKeys().insert(code);
-        else
-          HeldKeys().erase(code);
-      }
-    } else if (event->type() == QEvent::ApplicationDeactivate) {
-      // Releases outside our windows never reach us.
-      HeldKeys().clear();
+// Follows the application's key events (seen before their targets see them).
+bool TrackHeldKeys(QEvent* event) {
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int code = MacVirtualKeyCode(key->key(), key->modifiers());
+    if (code != 0 && !key->isAutoRepeat()) {
+      if (event->type() == QEvent::KeyPress)
+        HeldKeys().insert(code);
+      else
+        HeldKeys().erase(code);
     }
-    return QObject::eventFilter(watched, event);
+  } else if (event->type() == QEvent::ApplicationDeactivate) {
+    // Releases outside our windows never reach us.
+    HeldKeys().clear();
   }
-};
+  return false;
+}
 
 }  // namespace
 
 bool FMXGetKeyState(int mac_key_code) { return HeldKeys().count(mac_key_code) != 0; }
 
 void InstallKeyStateTracker() {
-  static KeyStateTracker* tracker = nullptr;
-  if (tracker || !qApp) return;
-  tracker = new KeyStateTracker;
-  tracker->setParent(qApp);
-  qApp->installEventFilter(tracker);
+  static bool installed = false;
+  if (installed || !qApp) return;
+  new TEventWatcher(qApp, TrackHeldKeys);
+  installed = true;
 }
 
 QPointF GetMousePos() { return QCursor::pos(); }

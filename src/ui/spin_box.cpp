@@ -92,8 +92,10 @@ void TSpinBox::ShowValue() { edit_->setText(QString::fromStdString(ValueText()))
 
 std::string TSpinBox::Text() const { return edit_->text().toStdString(); }
 
-bool TSpinBox::TextToFloat(double& v) const {
-  return TryStrToFloat(Text(), v, LocaleFormatSettings());
+double TSpinBox::TypedValue(double Default) const {
+  double v = Default;
+  TryStrToFloat(Text(), v, LocaleFormatSettings());
+  return v;
 }
 
 bool TSpinBox::TextToInt(int& v) const { return TryStrToInt(Text(), v); }

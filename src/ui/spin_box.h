@@ -6,7 +6,7 @@
 // - OnChange runs whenever the value changes, also when the program changes it.
 // - Typed text is not taken over by the box itself: the text stays as typed until the value
 //   changes (arrows, Up/Down keys, SetValue); the windows read it on Return (OnKeyUp) or when a
-//   button asks for it (TextToFloat, TextToInt), and text that is not a number then counts as the
+//   button asks for it (TypedValue, TextToInt), and text that is not a number then counts as the
 //   default they choose.
 // - The shown text is the value without trailing zeros (an integral value without decimals),
 //   rounded to DecimalDigits, with the locale's decimal separator.
@@ -46,9 +46,10 @@ class TSpinBox : public QWidget {
   std::string Text() const;
   // The text for the current value.
   std::string ValueText() const;
-  // The field's text as a number in the locale's format / as a whole decimal or hexadecimal
-  // number; false (v unchanged) when it is not one.
-  bool TextToFloat(double& v) const;
+  // The field's text as a number in the locale's format, or Default when it is not one.
+  double TypedValue(double Default) const;
+  // The field's text as a whole decimal or hexadecimal number; false (v unchanged) when it is not
+  // one.
   bool TextToInt(int& v) const;
 
   QLineEdit* Edit() const { return edit_; }

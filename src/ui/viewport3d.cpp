@@ -114,7 +114,7 @@ struct TViewport3D::Impl {
   QString message_text;
 };
 
-TViewport3D::TViewport3D(QWidget* parent) : QWidget(parent), impl_(new Impl) {
+TViewport3D::TViewport3D(QWidget* parent) : TEventWidget<QWidget>(parent), impl_(new Impl) {
   setMouseTracking(true);
   setAcceptDrops(true);
   if (!gl_disabled_for_testing && OpenGL33Available()) {
@@ -175,18 +175,3 @@ void TViewport3D::resizeEvent(QResizeEvent*) {
   impl_->message->setGeometry(rect());
 }
 
-void TViewport3D::mousePressEvent(QMouseEvent* e) { Events.MousePress(e); }
-void TViewport3D::mouseMoveEvent(QMouseEvent* e) { Events.MouseMove(e); }
-void TViewport3D::mouseReleaseEvent(QMouseEvent* e) { Events.MouseRelease(e); }
-void TViewport3D::wheelEvent(QWheelEvent* e) { Events.Wheel(e); }
-void TViewport3D::enterEvent(QEnterEvent*) {
-  if (Events.OnMouseEnter) Events.OnMouseEnter();
-}
-void TViewport3D::keyReleaseEvent(QKeyEvent* e) {
-  if (Events.OnKeyUp)
-    Events.KeyRelease(e);
-  else
-    QWidget::keyReleaseEvent(e);  // on to the window
-}
-void TViewport3D::dragEnterEvent(QDragEnterEvent* e) { Events.DragEnter(e); }
-void TViewport3D::dropEvent(QDropEvent* e) { Events.Drop(e); }

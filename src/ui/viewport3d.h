@@ -15,7 +15,7 @@
 #include "ui/control_events.h"
 #include "ui/scene.h"
 
-class TViewport3D : public QWidget {
+class TViewport3D : public TEventWidget<QWidget> {
  public:
   explicit TViewport3D(QWidget* parent = nullptr);
   ~TViewport3D() override;
@@ -37,22 +37,12 @@ class TViewport3D : public QWidget {
   // image without OpenGL.
   QImage RenderToImage();
 
-  TControlEvents Events;
-
   // Forces the no-OpenGL path for viewports created afterwards (tests of that path).
   static void SetOpenGLDisabledForTesting(bool disabled);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void wheelEvent(QWheelEvent* e) override;
-  void enterEvent(QEnterEvent* e) override;
-  void keyReleaseEvent(QKeyEvent* e) override;
-  void dragEnterEvent(QDragEnterEvent* e) override;
-  void dropEvent(QDropEvent* e) override;
 
  private:
   struct Impl;

@@ -71,16 +71,13 @@ TEST_F(SpinBoxTest, TypedTextStaysUntilAskedAndReturnIsReported) {
   QTest::keyClicks(box.Edit(), "abc");
   EXPECT_EQ(box.Value(), 1);  // not taken by the box
   EXPECT_EQ(box.Text(), "abc");
-  double v = 42;
-  EXPECT_FALSE(box.TextToFloat(v));
-  EXPECT_EQ(v, 42);
+  EXPECT_EQ(box.TypedValue(42), 42);
   QTest::keyClick(box.Edit(), Qt::Key_Return);
   EXPECT_EQ(key, kVK_Return);
 
   box.Edit()->clear();
   QTest::keyClicks(box.Edit(), QString::fromStdString(Local("1.25")));
-  ASSERT_TRUE(box.TextToFloat(v));
-  EXPECT_EQ(v, 1.25);
+  EXPECT_EQ(box.TypedValue(0), 1.25);
   int i = 0;
   EXPECT_FALSE(box.TextToInt(i));  // a fraction is no whole number
 }
