@@ -48,7 +48,7 @@ void TTxCSShadeWorker::Execute() {
     TxCSToDepthMap(model, dpWidth, A, B, DW, &ctx);
     if (SelfShadow > 0) {
       TxShadowMapsInit(ShadowMaps, ShadowMapEmpty);
-      TxDepthMapToSelfShadow(model, dpWidth, DW, A, B, ShadowMaps);
+      TxDepthMapToSelfShadow(model, dpWidth, DW, A, B, ShadowMaps, &ctx);
     } else {
       TxShadowMapsInit(ShadowMaps, 1.0);
     }

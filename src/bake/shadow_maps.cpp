@@ -7,7 +7,9 @@
 #include <stdexcept>
 
 #include "bake/depth_map.h"
-#include "bake/texel_walk.h"
+#include "bake/stage_pass.h"
+#include "bake/texel_bands.h"
+#include "platform/thread_pool.h"
 #include "settings/settings.h"
 
 const double BlurKernel[5][5] = {{1, 2, 4, 2, 1},
@@ -16,16 +18,11 @@ const double BlurKernel[5][5] = {{1, 2, 4, 2, 1},
                                  {2, 4, 8, 4, 2},
                                  {1, 2, 4, 2, 1}};
 
-void TxShadowMapCreate(TTxShadowMap& Map) {
-  const std::size_t w = std::size_t(std::max(TxWidth, 0));
-  Map.assign(w, std::vector<double>(w, 0.0));
-}
+void TxShadowMapCreate(TTxShadowMap& Map) { Map.Assign(std::size_t(std::max(TxWidth, 0)), 0.0); }
 
-void TxShadowMapFree(TTxShadowMap& Map) { TTxShadowMap().swap(Map); }
+void TxShadowMapFree(TTxShadowMap& Map) { Map.Release(); }
 
-void TxShadowMapInit(TTxShadowMap& Map, double Value) {
-  for (std::vector<double>& column : Map) std::fill(column.begin(), column.end(), Value);
-}
+void TxShadowMapInit(TTxShadowMap& Map, double Value) { Map.Fill(Value); }
 
 void TxShadowMapsCreate(TTxShadowMaps& Maps, int Count) {
   TTxShadowMaps created(std::size_t(std::max(Count, 0)));
@@ -42,31 +39,39 @@ void TxShadowMapsInit(TTxShadowMaps& Maps, double Value) {
 void TxShadowMapsCheck(const TTxShadowMaps& Maps, int Count) {
   const std::size_t w = std::size_t(std::max(TxWidth, 0));
   bool fits = Count <= 0 || Maps.size() >= std::size_t(Count);
-  for (int g = 0; fits && g < Count; ++g) {
-    fits = Maps[g].size() == w;
-    for (std::size_t x = 0; fits && x < w; ++x) fits = Maps[g][x].size() == w;
-  }
+  for (int g = 0; fits && g < Count; ++g) fits = Maps[g].size() == w;
   if (!fits) throw std::invalid_argument("texel maps do not fit the model and TxWidth");
 }
 
 void TxShadowMapBlurAll(TTxShadowMap& Map, double Fill) {
+  TTxShadowMap Work;
+  TxShadowMapBlurAll(Map, Fill, Work);
+}
+
+void TxShadowMapBlurAll(TTxShadowMap& Map, double Fill, TTxShadowMap& Work) {
   const int W = int(Map.size());
   if (W == 0) return;
-  TTxShadowMap T(std::size_t(W), std::vector<double>(std::size_t(W), Fill));
+  if (Work.size() != Map.size()) Work.Assign(Map.size(), 0.0);
   auto wrap = [W](int i) { return ((i % W) + W) % W; };
-  for (int x = 0; x < W; ++x) {
-    int cols[5];
-    for (int i = -2; i <= 2; ++i) cols[i + 2] = wrap(x + i);
+  std::vector<int> wrapped(std::size_t(W) * 5);  // per position, its five neighbours' positions
+  for (int p = 0; p < W; ++p)
+    for (int i = -2; i <= 2; ++i) wrapped[std::size_t(p) * 5 + std::size_t(i + 2)] = wrap(p + i);
+  const TTxShadowMap& In = Map;
+  ParallelFor(std::size_t(W), [&](std::size_t column) {
+    const int x = int(column);
+    const int* cols = &wrapped[std::size_t(x) * 5];
+    const double* in[5];
+    for (int i = 0; i < 5; ++i) in[i] = In[std::size_t(cols[i])].data();
+    double* out = Work[column].data();
     for (int y = 0; y < W; ++y) {
-      int rows[5];
-      for (int j = -2; j <= 2; ++j) rows[j + 2] = wrap(y + j);
-      const int r = Map[x][y] == ShadowMapEmpty ? 1 : 2;
+      const int* rows = &wrapped[std::size_t(y) * 5];
+      const int r = in[2][y] == ShadowMapEmpty ? 1 : 2;
       double sum = 0;
       double wsum = 0;
       for (int i = -r; i <= r; ++i) {
-        const std::vector<double>& column = Map[cols[i + 2]];
+        const double* col = in[i + 2];
         for (int j = -r; j <= r; ++j) {
-          const double c = column[rows[j + 2]];
+          const double c = col[rows[j + 2]];
           if (c != ShadowMapEmpty) {
             const double w = BlurKernel[i + 2][j + 2];
             sum = sum + c * w;
@@ -74,14 +79,14 @@ void TxShadowMapBlurAll(TTxShadowMap& Map, double Fill) {
           }
         }
       }
-      if (wsum != 0) T[x][y] = sum / wsum;
+      out[y] = wsum != 0 ? sum / wsum : Fill;
     }
-  }
-  Map = std::move(T);
+  });
+  Map.swap(Work);
 }
 
 void TxDepthMapToSelfShadow(const TOBJStates& model, int Scale, int DW, double A, double B,
-                            TTxShadowMaps& Maps) {
+                            TTxShadowMaps& Maps, BakeContext* ctx) {
   const std::ptrdiff_t N = BuiltDepthMapSide(DW);
   CheckDepthNormalsFit(model);
   TxShadowMapsCheck(Maps, model.Count);
@@ -93,22 +98,33 @@ void TxDepthMapToSelfShadow(const TOBJStates& model, int Scale, int DW, double A
     const double r = std::round(q);
     return std::ptrdiff_t(r >= 0 ? (r <= M ? r : M) : 0.0);
   };
-  std::int32_t k = 0;
+  const TLightView view(Scale, DW, A, B);
+  const TDepthCell* depth = DepthMap.data();
+  TTxShadowMap Work;
+  std::int32_t first = 0;  // running number of the group's first face
   for (int g = 0; g < model.Count; ++g) {
     const TOBJState& group = model.CS[g];
     TTxShadowMap& Map = Maps[g];
-    for (int j = 0; j < group.c; ++j, ++k) {
-      if (DepthNormals[k] < 0) continue;
-      const TObjFace& face = group.f[j];
+    const TTexelBands bands(group, [&](int j) { return !(DepthNormals[std::size_t(first + j)] < 0); });
+    TStagePass pass(ctx, nullptr, g, bands.Units());
+    const bool complete = pass.Run(bands.Count(), [&](std::size_t b) {
+      int faceOf = -1;
       T3Dbl3D P;
-      FaceToView(face.v, Scale, DW, A, B, P);
-      TxWalkFace(face.t, group.UVProf, [&](int tu, int tv, double s, double t) {
+      bands.Walk(b, pass, [&](int j, int tu, int tv, double s, double t) {
+        if (j != faceOf) {
+          faceOf = j;
+          view.Face(group.f[std::size_t(j)].v, P);
+        }
+        const std::int32_t k = first + j;
         const TDbl3D q = ViewPointAt(P, s, t);
-        const TDepthCell& c = DepthMap[std::size_t(cell(q[1]) * N + cell(q[0]))];
+        const TDepthCell& c = depth[cell(q[1]) * N + cell(q[0])];
         const bool lit = c.ID == k || c.Dp == DepthEmpty || q[2] - c.Dp + bias >= 0;
-        Map[tu][tv] = lit ? 1.0 : 0.0;
+        Map[std::size_t(tu)][std::size_t(tv)] = lit ? 1.0 : 0.0;
+        return true;
       });
-    }
-    TxShadowMapBlurAll(Map, 0.0);
+    }, group.c > 0);
+    if (!complete) return;
+    TxShadowMapBlurAll(Map, 0.0, Work);
+    first += std::int32_t(std::max(group.c, 0));
   }
 }

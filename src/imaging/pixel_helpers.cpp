@@ -6,12 +6,29 @@
 #include <utility>
 #include <vector>
 
+#include "platform/thread_pool.h"
+
+namespace {
+
+// f(y) for every row y below H, in blocks of rows on the pool threads.
+template <class F>
+void ForEachRow(int H, F&& f) {
+  constexpr int kRows = 16;
+  if (H <= 0) return;
+  ParallelFor(std::size_t((H + kRows - 1) / kRows), [&](std::size_t block) {
+    const int y1 = std::min(H, int(block + 1) * kRows);
+    for (int y = int(block) * kRows; y < y1; ++y) f(y);
+  });
+}
+
+}  // namespace
+
 void Bitmap32AInit(Bitmap& Bmp, std::uint8_t a) {
   const BitmapData d = Bmp.Map(MapAccess::Write);
-  for (int y = 0; y < d.Height(); ++y) {
+  ForEachRow(d.Height(), [&](int y) {
     std::uint8_t* p = d.Line(y);
     for (int x = 0; x < d.Width(); ++x) p[std::size_t(x) * 4 + 3] = a;
-  }
+  });
 }
 
 namespace {
@@ -26,14 +43,18 @@ std::uint8_t MeanByte(double sum, int n) {
 }  // namespace
 
 void Bitmap32Blur(Bitmap& Bmp) {
+  Bitmap Work;
+  Bitmap32Blur(Bmp, Work);
+}
+
+void Bitmap32Blur(Bitmap& Bmp, Bitmap& Work) {
   const int W = Bmp.Width();
   const int H = Bmp.Height();
   if (W <= 0 || H <= 0) return;
-  // A fresh bitmap is transparent black: pixels without contributing neighbours end up so.
-  Bitmap T(W, H);
+  if (Work.Width() != W || Work.Height() != H) Work.SetSize(W, H);
   {
     const BitmapData src = std::as_const(Bmp).Map();
-    const BitmapData dst = T.Map(MapAccess::Write);
+    const BitmapData dst = Work.Map(MapAccess::Write);
     // Wrapped neighbour columns and rows, five per position, as the texture repeats.
     auto wrap_table = [](int size) {
       std::vector<int> t(std::size_t(size) * 5);
@@ -44,7 +65,7 @@ void Bitmap32Blur(Bitmap& Bmp) {
     };
     const std::vector<int> cols = wrap_table(W);
     const std::vector<int> rows = wrap_table(H);
-    for (int y = 0; y < H; ++y) {
+    ForEachRow(H, [&](int y) {
       const std::uint8_t* line = src.Line(y);
       std::uint8_t* out = dst.Line(y);
       for (int x = 0; x < W; ++x) {
@@ -74,15 +95,19 @@ void Bitmap32Blur(Bitmap& Bmp) {
             }
           }
         }
-        if (n == 0) continue;
+        if (n == 0) {
+          // No painted neighbour: fully transparent, as a new bitmap is.
+          t[0] = t[1] = t[2] = t[3] = 0;
+          continue;
+        }
         t[0] = MeanByte(s0, n);
         t[1] = MeanByte(s1, n);
         t[2] = MeanByte(s2, n);
         t[3] = MeanByte(sa, n);
       }
-    }
+    });
   }
-  const BitmapData src = std::as_const(T).Map();
+  const BitmapData src = std::as_const(Work).Map();
   const BitmapData dst = Bmp.Map(MapAccess::Write);
-  for (int y = 0; y < H; ++y) std::copy(src.Line(y), src.Line(y) + std::size_t(W) * 4, dst.Line(y));
+  ForEachRow(H, [&](int y) { std::copy(src.Line(y), src.Line(y) + std::size_t(W) * 4, dst.Line(y)); });
 }

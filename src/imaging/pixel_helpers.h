@@ -5,7 +5,8 @@
 #include "platform/bitmap.h"
 #include "platform/color.h"
 
-// Writes a into the alpha byte of every pixel; the colour bytes stay.
+// Writes a into the alpha byte of every pixel; the colour bytes stay. Runs on the pool threads, as
+// does Bitmap32Blur.
 void Bitmap32AInit(Bitmap& Bmp, std::uint8_t a);
 
 // The colour $AARRGGBB of the four bytes.
@@ -19,3 +20,6 @@ constexpr TAlphaColor RGBAToColor32(std::uint8_t r, std::uint8_t g, std::uint8_t
 // texture repeats) gets their mean colour divided by alpha (c * 255 / a) and their mean alpha,
 // rounded half up. Pixels with alpha above 0 stay; all neighbours are read as before the call.
 void Bitmap32Blur(Bitmap& Bmp);
+// The same with a work bitmap of the caller's (any size and content; it ends up with Bmp's size),
+// so that a stage blurring many layers allocates once.
+void Bitmap32Blur(Bitmap& Bmp, Bitmap& Work);
