@@ -20,8 +20,7 @@ inline bool RoundHalfAway(double x, long long& i) {
   if (!(std::fabs(x) < 0x1p52)) return false;
   i = (long long)x;  // toward zero
   const double rest = x - double(i);  // exact
-  if (rest >= 0.5) ++i;
-  else if (rest <= -0.5) --i;
+  i += (long long)(rest >= 0.5) - (long long)(rest <= -0.5);  // without branches: rest is random
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "bake/bake_context.h"
@@ -23,10 +24,16 @@ void CSToDepthNormals(const TOBJStates& model, const TDbl3D& L) {
   std::size_t total = 0;
   for (int g = 0; g < model.Count; ++g) total += std::size_t(std::max(model.CS[g].c, 0));
   TDepthNormals normals(total);
-  std::size_t k = 0;
+  std::size_t first = 0;
   for (int g = 0; g < model.Count; ++g) {
     const TOBJState& group = model.CS[g];
-    for (int j = 0; j < group.c; ++j) normals[k++] = Dbl3DDot(L, group.f[j].np);
+    const std::size_t c = std::size_t(std::max(group.c, 0));
+    const std::size_t chunks = (c + 16383) / 16384;
+    ParallelFor(chunks, [&](std::size_t part) {
+      for (std::size_t j = PartBegin(c, chunks, part); j < PartBegin(c, chunks, part + 1); ++j)
+        normals[first + j] = Dbl3DDot(L, group.f[j].np);
+    });
+    first += c;
   }
   DepthNormals = std::move(normals);
 }
@@ -209,10 +216,12 @@ void TxCSToDepthMap(const TOBJStates& model, int Scale, double A, double B, int 
     TStagePass pass(ctx, progress ? &*progress : nullptr, g, units);
     const bool complete = pass.Run(bandCount, [&](std::size_t b) {
       const int row0 = int(b) * height, row1 = std::min(row0 + height, int(N)) - 1;
+      std::size_t entered = 0;
       for (const int j : bands[b]) {
         if (!EnterFaceRows(faces[std::size_t(j)], row0, row1, DepthMap.data(), N, pass)) return pass.GaveUp();
-        pass.Advance();
+        if (++entered == 256) pass.Advance(std::exchange(entered, 0));
       }
+      pass.Advance(entered);
     }, group.c > 0);
     if (!complete) return;
     if (progress) progress->GroupDone(g);

@@ -63,7 +63,8 @@ void TxShadowMapBlurAll(TTxShadowMap& Map, double Fill, TTxShadowMap& Work) {
     const double* in[5];
     for (int i = 0; i < 5; ++i) in[i] = In[std::size_t(cols[i])].data();
     double* out = Work[column].data();
-    for (int y = 0; y < W; ++y) {
+    // One cell: its own sums, added in the order of the kernel.
+    auto cell = [&](int y) {
       const int* rows = &wrapped[std::size_t(y) * 5];
       const int r = in[2][y] == ShadowMapEmpty ? 1 : 2;
       double sum = 0;
@@ -80,7 +81,35 @@ void TxShadowMapBlurAll(TTxShadowMap& Map, double Fill, TTxShadowMap& Work) {
         }
       }
       out[y] = wsum != 0 ? sum / wsum : Fill;
+    };
+    int y = 0;
+    // Four written cells at a time: the same sums in the same order, four of them side by side,
+    // so that the processor overlaps their chains of additions.
+    for (; y + 4 <= W; y += 4) {
+      if (in[2][y] == ShadowMapEmpty || in[2][y + 1] == ShadowMapEmpty ||
+          in[2][y + 2] == ShadowMapEmpty || in[2][y + 3] == ShadowMapEmpty) {
+        for (int q = 0; q < 4; ++q) cell(y + q);
+        continue;
+      }
+      const int* rows = &wrapped[std::size_t(y) * 5];
+      double sum[4] = {0, 0, 0, 0};
+      double wsum[4] = {0, 0, 0, 0};
+      for (int i = 0; i < 5; ++i) {
+        const double* col = in[i];
+        for (int j = 0; j < 5; ++j) {
+          const double w = BlurKernel[i][j];
+          for (int q = 0; q < 4; ++q) {
+            const double c = col[rows[q * 5 + j]];
+            if (c != ShadowMapEmpty) {
+              sum[q] = sum[q] + c * w;
+              wsum[q] = wsum[q] + w;
+            }
+          }
+        }
+      }
+      for (int q = 0; q < 4; ++q) out[y + q] = wsum[q] != 0 ? sum[q] / wsum[q] : Fill;
     }
+    for (; y < W; ++y) cell(y);
   });
   Map.swap(Work);
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "platform/thread_pool.h"
+
 namespace {
 
 // The weights of the texels of one row (dv = v - V0), computed exactly as the plain walk does.
@@ -126,7 +128,7 @@ bool TxWalkIsWrapping(const TUVSetup& S) {
   return width >= 64 && width * height > 2 * W * W;
 }
 
-int TxBandHeight(int W) { return std::max(1, (W + 127) / 128); }
+int TxBandHeight(int W) { return std::max(1, (W + 255) / 256); }
 
 TSettledTexels::TSettledTexels(int rows, int W)
     : words_(std::size_t(std::max(W, 0) + 63) / 64), bits_(std::size_t(std::max(rows, 0)) * words_) {}
@@ -195,34 +197,44 @@ TTexelBands::TTexelBands(const TOBJState& group, const std::function<bool(int)>&
   height_ = TxBandHeight(W);
   if (W <= 0) return;
   const int count = (W + height_ - 1) / height_;
-  bands_.resize(std::size_t(count));
-  for (int j = 0; j < group.c; ++j) {
-    if (include && !include(j)) continue;
-    Face F;
-    F.det = UVProc(group.f[std::size_t(j)].t, group.UVProf, F.S);
-    if (F.det == 0 || F.S.x0 > F.S.x1 || F.S.y0 > F.S.y1) continue;
-    F.j = j;
-    F.wrapping = TxWalkIsWrapping(F.S);
-    const int index = int(faces_.size());
-    faces_.push_back(F);
-    // The bands of the face's wrapped rows.
-    int first = 0, last = count - 1;
-    bool split = false;
-    if ((long long)F.S.y1 - F.S.y0 + 1 < W) {
-      first = TxWidthI(F.S.y0) / height_;
-      last = TxWidthI(F.S.y1) / height_;
-      split = first > last || (first == last && TxWidthI(F.S.y0) > TxWidthI(F.S.y1));
-      if (split && first <= last) first = 0, last = count - 1, split = false;  // touches every band
+  // Every face set up on the pool threads.
+  const std::size_t c = std::size_t(std::max(group.c, 0));
+  faces_.resize(c);
+  const std::size_t chunks = (c + 4095) / 4096;
+  ParallelFor(chunks, [&](std::size_t part) {
+    for (std::size_t j = PartBegin(c, chunks, part); j < PartBegin(c, chunks, part + 1); ++j) {
+      Face& F = faces_[j];
+      F.walked = false;
+      if (include && !include(int(j))) continue;
+      F.det = UVProc(group.f[j].t, group.UVProf, F.S);
+      if (F.det == 0 || F.S.x0 > F.S.x1 || F.S.y0 > F.S.y1) continue;
+      F.walked = true;
+      F.wrapping = TxWalkIsWrapping(F.S);
+      // The bands of the face's wrapped rows; all of them when the rows go round the texture.
+      F.band0 = 0;
+      F.band1 = count - 1;
+      if ((long long)F.S.y1 - F.S.y0 + 1 < W) {
+        const int v0 = TxWidthI(F.S.y0), v1 = TxWidthI(F.S.y1);
+        if (v0 <= v1 || v0 / height_ > v1 / height_) F.band0 = v0 / height_, F.band1 = v1 / height_;
+      }
     }
-    auto add = [&](int from, int to) {
-      for (int b = from; b <= to; ++b) bands_[std::size_t(b)].push_back(index);
-      units_ += std::size_t(to - from + 1);
-    };
-    if (split) {
-      add(0, last);
-      add(first, count - 1);
+  });
+  // Each band's faces in face order, in one list.
+  auto forBands = [count](const Face& F, auto&& f) {
+    if (F.band0 <= F.band1) {
+      for (int b = F.band0; b <= F.band1; ++b) f(b);
     } else {
-      add(first, last);
+      for (int b = 0; b <= F.band1; ++b) f(b);
+      for (int b = F.band0; b < count; ++b) f(b);
     }
-  }
+  };
+  first_.assign(std::size_t(count) + 1, 0);
+  for (const Face& F : faces_)
+    if (F.walked) forBands(F, [&](int b) { ++first_[std::size_t(b) + 1]; });
+  for (int b = 0; b < count; ++b) first_[std::size_t(b) + 1] += first_[std::size_t(b)];
+  units_ = first_.back();
+  list_.resize(units_);
+  std::vector<std::size_t> fill(first_.begin(), first_.end() - 1);
+  for (std::size_t j = 0; j < c; ++j)
+    if (faces_[j].walked) forBands(faces_[j], [&](int b) { list_[fill[std::size_t(b)]++] = int(j); });
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "bake/stage_pass.h"
@@ -62,7 +63,7 @@ class TTexelBands {
   // faces with det = 0 or an empty box are left out. Uses TxWidth, which must stay as it is.
   explicit TTexelBands(const TOBJState& group, const std::function<bool(int)>& include = {});
 
-  std::size_t Count() const { return bands_.size(); }
+  std::size_t Count() const { return first_.empty() ? 0 : first_.size() - 1; }
   // (band, face) pairs: the work units a pass over all bands reports.
   std::size_t Units() const { return units_; }
 
@@ -81,11 +82,13 @@ class TTexelBands {
   struct Face {
     TUVSetup S;
     double det;
-    int j;
+    int band0, band1;  // the bands of its rows: band0 .. band1, or both ends when band0 > band1
+    bool walked;       // included, with an area and a box
     bool wrapping;
   };
-  std::vector<Face> faces_;
-  std::vector<std::vector<int>> bands_;  // per band: indices into faces_, in order
+  std::vector<Face> faces_;          // per face of the group
+  std::vector<std::size_t> first_;   // band b's faces are list_[first_[b] .. first_[b + 1])
+  std::vector<int> list_;            // face numbers, in order within each band
   int height_;
   std::size_t units_ = 0;
 };
@@ -96,18 +99,21 @@ void TTexelBands::Walk(std::size_t b, TStagePass& pass, Action&& action) const {
   const int row0 = int(b) * height_;
   const int row1 = row0 + height_ < W ? row0 + height_ : W;
   TSettledTexels settled(row1 - row0, W);
-  for (auto it = bands_[b].rbegin(); it != bands_[b].rend(); ++it) {
+  std::size_t walked = 0;  // faces not reported yet (reported in batches: the counter is shared)
+  for (std::size_t at = first_[b + 1]; at-- > first_[b];) {
     if (pass.Stopped()) return pass.GaveUp();
-    const Face& F = faces_[std::size_t(*it)];
+    if (walked == 64) pass.Advance(std::exchange(walked, 0));
+    const int j = list_[at];
+    const Face& F = faces_[std::size_t(j)];
     const TUVSetup& S = F.S;
     const double det = F.det;
     if (F.wrapping) {
       const TTexelVisit visit = [&](int tu, int tv, double s, double t) {
-        return bool(action(F.j, tu, tv, s, t));
+        return bool(action(j, tu, tv, s, t));
       };
       if (!TxWalkFaceLastVisits(S, det, row0, row1, settled, pass.StopFlag(), visit))
         return pass.GaveUp();
-      pass.Advance();
+      ++walked;
       continue;
     }
     const int tuEnd = TxWidthI(S.x1);
@@ -127,13 +133,14 @@ void TTexelBands::Walk(std::size_t b, TStagePass& pass, Action&& action) const {
             const double du = u - S.U0;
             const double s = (du * S.e2v - dv * S.e2u) / det;
             const double w = (dv * S.e1u - du * S.e1v) / det;
-            if (s >= 0 && w >= 0 && s + w <= 1 && action(F.j, tu, tv, s, w)) settled.Set(tu, tv - row0);
+            if (s >= 0 && w >= 0 && s + w <= 1 && action(j, tu, tv, s, w)) settled.Set(tu, tv - row0);
           }
           if (--tu < 0) tu = W - 1;
           if (((S.x1 - u) & 4095) == 4095 && pass.Stopped()) return pass.GaveUp();
         }
       }
     }
-    pass.Advance();
+    ++walked;
   }
+  pass.Advance(walked);
 }
