@@ -46,9 +46,8 @@ void TxDrawShadowPhong(const TDbl3D& Light, const TDbl3D& Eye, const TOBJStates&
   Dbl3DNormalize(Eye, V);
   Dbl3DAdd(Eye, L, H);
   Dbl3DNormalize(H, H);
+  // Made at the first group that is walked, so that a stop seen before it costs nothing.
   TTxShadowMap GreyMap, AlphaMap;
-  TxShadowMapCreate(GreyMap);
-  TxShadowMapCreate(AlphaMap);
   const double shadowWeight = SelfShadow;
   const double shadowRest = double(100 - SelfShadow) / 100;
   const double aoWeight = AOValue;
@@ -56,11 +55,17 @@ void TxDrawShadowPhong(const TDbl3D& Light, const TDbl3D& Eye, const TOBJStates&
   TTxShadowMap Work;
   for (int g = 0; g < model.Count; ++g) {
     const TOBJState& group = model.CS[g];
-    TxShadowMapInit(GreyMap, ShadowMapEmpty);
-    TxShadowMapInit(AlphaMap, ShadowMapEmpty);
     TTxLayer& layer = Textures[g]->Tx[6];
     Textures[g]->LayerInit(6);
     layer.b = true;
+    if (group.c > 0 && ctx.StopRequested()) return;
+    if (GreyMap.empty()) {
+      GreyMap.Assign(std::size_t(TxWidth), ShadowMapEmpty);
+      AlphaMap.Assign(std::size_t(TxWidth), ShadowMapEmpty);
+    } else {
+      TxShadowMapInit(GreyMap, ShadowMapEmpty);
+      TxShadowMapInit(AlphaMap, ShadowMapEmpty);
+    }
     const TTxShadowMap& shadow = ShadowMaps[g];
     const TTxShadowMap& ao = AOMaps[g];
     const TTexelBands bands(group);
@@ -79,7 +84,7 @@ void TxDrawShadowPhong(const TDbl3D& Light, const TDbl3D& Eye, const TOBJStates&
         AlphaMap[tu][tv] = (1 - sp) * d + sp;
         return true;
       });
-    }, group.c > 0);
+    }, false);
     if (!complete) return;
     progress.GroupDone(g);
     TxShadowMapBlurAll(AlphaMap, 1.0, Work);

@@ -24,9 +24,9 @@ void TxShadowMapFree(TTxShadowMap& Map) { Map.Release(); }
 
 void TxShadowMapInit(TTxShadowMap& Map, double Value) { Map.Fill(Value); }
 
-void TxShadowMapsCreate(TTxShadowMaps& Maps, int Count) {
+void TxShadowMapsCreate(TTxShadowMaps& Maps, int Count, double Value) {
   TTxShadowMaps created(std::size_t(std::max(Count, 0)));
-  for (TTxShadowMap& Map : created) TxShadowMapCreate(Map);
+  for (TTxShadowMap& Map : created) Map.Assign(std::size_t(std::max(TxWidth, 0)), Value);
   Maps = std::move(created);
 }
 

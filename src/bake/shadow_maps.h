@@ -25,8 +25,8 @@ extern const double BlurKernel[5][5];
 void TxShadowMapCreate(TTxShadowMap& Map);
 void TxShadowMapFree(TTxShadowMap& Map);
 void TxShadowMapInit(TTxShadowMap& Map, double Value);
-// Count maps, each created as above.
-void TxShadowMapsCreate(TTxShadowMaps& Maps, int Count);
+// Count maps, each created as above but holding Value.
+void TxShadowMapsCreate(TTxShadowMaps& Maps, int Count, double Value = 0.0);
 void TxShadowMapsFree(TTxShadowMaps& Maps);
 void TxShadowMapsInit(TTxShadowMaps& Maps, double Value);
 

@@ -230,6 +230,14 @@ TEST_F(ThreadsTest, BackwardWalkKeepsThePlainWalksLastStoringVisit) {
   EXPECT_GT(wrapping, 20);  // the backward walk of wrapping faces was exercised
 }
 
+// How soon a stopped bake must end: a tenth of a second, with room for a busy machine, and more
+// under the sanitizers, which slow every step down.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kStopSeconds = 3.0;
+#else
+constexpr double kStopSeconds = 0.25;
+#endif
+
 // One face wrapping around a 2048-texel texture thousands of times under heavy ambient occlusion:
 // the bake would take minutes; a stop request ends it within a fraction of a second, and the
 // layers are as after any stop before the writing stage.
@@ -252,7 +260,7 @@ TEST_F(ThreadsTest, StopIsSeenInsideOneHugeFace) {
     }, 1);
     ASSERT_NE(asked, std::chrono::steady_clock::time_point{}) << "the bake ended before the stop";
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
-    EXPECT_LT(seconds, 1.0) << threads << " threads";  // well under 0.1 s in a release build
+    EXPECT_LT(seconds, kStopSeconds) << threads << " threads";
     EXPECT_LT(w.Status(), 200.0f);
     EXPECT_TRUE(Textures[0]->Tx[6].b);
     EXPECT_TRUE(AllPixels(Textures[0]->Tx[6].bmp, 0x00FFFFFF));
