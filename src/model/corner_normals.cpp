@@ -92,7 +92,7 @@ class GroupCornerNormals {
     return {PartBegin(n, parts, chunk), PartBegin(n, parts, chunk + 1)};
   }
   static std::size_t ChunksOf(std::size_t n) { return (n + kChunk - 1) / kChunk; }
-  static constexpr std::size_t kChunk = std::size_t(1) << 15;
+  static constexpr std::size_t kChunk = std::size_t(1) << 14;
 
   // One point per distinct finite position, and per point its corners in corner order. The
   // corners are first dealt into partitions by hash (equal positions hash alike), then each
@@ -100,15 +100,17 @@ class GroupCornerNormals {
   // partition by partition.
   void MergeEqualCorners() {
     constexpr int kPartBits = 6;
-    constexpr std::size_t kParts = std::size_t(1) << kPartBits;
     constexpr std::uint8_t kNoPart = 0xFF;
     const std::size_t n = Corners();
+    // Small groups in one partition: not worth the threads.
+    const int part_bits = n >= kChunk ? kPartBits : 0;
+    const std::size_t parts = std::size_t(1) << part_bits;
     point_of_corner_.assign(n, kNone);
     std::vector<std::uint8_t> part_of(n);
     const std::size_t chunks = ChunksOf(n);
-    std::vector<std::array<std::size_t, kParts>> counts(chunks);
+    std::vector<std::array<std::size_t, std::size_t(1) << kPartBits>> counts(chunks);
     ParallelFor(chunks, [&](std::size_t c) {
-      std::array<std::size_t, kParts>& count = counts[c];
+      auto& count = counts[c];
       count.fill(0);
       const auto [from, to] = Chunk(n, chunks, c);
       for (std::size_t q = from; q < to; ++q) {
@@ -117,14 +119,14 @@ class GroupCornerNormals {
           part_of[q] = kNoPart;
           continue;
         }
-        part_of[q] = std::uint8_t(HashOf(p) >> (64 - kPartBits));
+        part_of[q] = part_bits == 0 ? 0 : std::uint8_t(HashOf(p) >> (64 - part_bits));
         ++count[part_of[q]];
       }
     });
     // Each partition's corners in corner order: partition by partition, chunk by chunk.
-    std::vector<std::size_t> part_first(kParts + 1, 0);
-    std::vector<std::array<std::size_t, kParts>> cursor(chunks);
-    for (std::size_t part = 0, at = 0; part < kParts; ++part) {
+    std::vector<std::size_t> part_first(parts + 1, 0);
+    std::vector<std::array<std::size_t, std::size_t(1) << kPartBits>> cursor(chunks);
+    for (std::size_t part = 0, at = 0; part < parts; ++part) {
       part_first[part] = at;
       for (std::size_t c = 0; c < chunks; ++c) {
         cursor[c][part] = at;
@@ -132,39 +134,45 @@ class GroupCornerNormals {
       }
       part_first[part + 1] = at;
     }
-    std::vector<std::size_t> dealt(part_first[kParts]);
+    // The dealt corners carry their positions, so that each partition reads its own in one run.
+    std::vector<std::size_t> dealt(part_first[parts]);
+    std::vector<TDbl3D> dealt_pos(dealt.size());
     ParallelFor(chunks, [&](std::size_t c) {
       const auto [from, to] = Chunk(n, chunks, c);
       for (std::size_t q = from; q < to; ++q)
-        if (part_of[q] != kNoPart) dealt[cursor[c][part_of[q]]++] = q;
+        if (part_of[q] != kNoPart) {
+          const std::size_t at = cursor[c][part_of[q]]++;
+          dealt[at] = q;
+          dealt_pos[at] = Pos(q);
+        }
     });
-    // Per partition: its points (local numbers into point_of_corner_ for now) and positions.
-    std::vector<std::vector<TDbl3D>> part_pos(kParts);
-    ParallelFor(kParts, [&](std::size_t part) {
+    // Per partition: its points, numbered from 0 (local[i] for dealt corner i), and positions.
+    std::vector<std::vector<TDbl3D>> part_pos(parts);
+    std::vector<std::size_t> local(dealt.size());
+    ParallelFor(parts, [&](std::size_t part) {
       const std::size_t from = part_first[part], to = part_first[part + 1];
       std::vector<TDbl3D>& pos = part_pos[part];
       std::vector<std::size_t> slots(std::bit_ceil(std::max<std::size_t>(2 * (to - from), 16)), kNone);
       const std::size_t mask = slots.size() - 1;
       for (std::size_t i = from; i < to; ++i) {
-        const std::size_t q = dealt[i];
-        const TDbl3D& p = Pos(q);
+        const TDbl3D& p = dealt_pos[i];
         std::size_t h = HashOf(p) & mask;
         while (slots[h] != kNone && !Equal(pos[slots[h]], p)) h = (h + 1) & mask;
         if (slots[h] == kNone) {
           slots[h] = pos.size();
           pos.push_back(p);
         }
-        point_of_corner_[q] = slots[h];
+        local[i] = slots[h];
       }
     });
-    std::vector<std::size_t> point_base(kParts + 1, 0);
-    for (std::size_t part = 0; part < kParts; ++part) point_base[part + 1] = point_base[part] + part_pos[part].size();
-    const std::size_t points = point_base[kParts];
+    std::vector<std::size_t> point_base(parts + 1, 0);
+    for (std::size_t part = 0; part < parts; ++part) point_base[part + 1] = point_base[part] + part_pos[part].size();
+    const std::size_t points = point_base[parts];
     pos_.resize(points);
     corner_first_.resize(points + 1);
     corner_list_.resize(dealt.size());
     corner_first_[points] = dealt.size();
-    ParallelFor(kParts, [&](std::size_t part) {
+    ParallelFor(parts, [&](std::size_t part) {
       const std::size_t base = point_base[part];
       const std::size_t local_points = point_base[part + 1] - base;
       std::copy(part_pos[part].begin(), part_pos[part].end(), pos_.begin() + std::ptrdiff_t(base));
@@ -172,16 +180,14 @@ class GroupCornerNormals {
       // corners follow each other there, in corner order (counting sort).
       const std::size_t from = part_first[part], to = part_first[part + 1];
       std::vector<std::size_t> cursor(local_points, 0);
-      for (std::size_t i = from; i < to; ++i) ++cursor[point_of_corner_[dealt[i]]];
+      for (std::size_t i = from; i < to; ++i) ++cursor[local[i]];
       for (std::size_t p = 0, at = from; p < local_points; ++p) {
         corner_first_[base + p] = at;
         at += std::exchange(cursor[p], at);
       }
       for (std::size_t i = from; i < to; ++i) {
-        const std::size_t q = dealt[i];
-        std::size_t& p = point_of_corner_[q];
-        corner_list_[cursor[p]++] = q;
-        p += base;
+        corner_list_[cursor[local[i]]++] = dealt[i];
+        point_of_corner_[dealt[i]] = base + local[i];
       }
     });
   }

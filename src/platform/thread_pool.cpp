@@ -180,7 +180,7 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body
     if (poll) poll();
     return;
   }
-  if (ThePool().Run(count, body, poll, poll_ms)) return;
+  if ((count > 1 || poll) && ThePool().Run(count, body, poll, poll_ms)) return;
   // The pool is busy: the same bodies, one after another here.
   for (std::size_t i = 0; i < count; ++i) {
     body(i);

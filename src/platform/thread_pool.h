@@ -25,7 +25,8 @@ void SetThreadCount(int count);
 // The first exception thrown by a body or by poll is rethrown here once every running body has
 // returned; bodies not yet started are then skipped. When the pool is already busy (a loop started
 // from inside a body, or from another thread while a loop runs), the bodies run one after another
-// on the calling thread, with poll between them: the results stay the same.
+// on the calling thread, with poll between them: the results stay the same. So does a loop of one
+// body without poll (small work is not worth waking the threads for).
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body,
                  const std::function<void()>& poll = {}, int poll_ms = 2);
 
