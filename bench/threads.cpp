@@ -4,7 +4,9 @@
 //     100, Phong normals and Phong-Blinn lighting, texture 2048, DepthMapWidth 1024), goal at most
 //     1.0 s on 8 threads and at least 5 times faster than on 1;
 //   - the texture bake ("Sunrays", front, texture 2048, DepthMapWidth 1024), goal at most 0.12 s;
-//   - CSLoad (read, fit, smoothed corner normals), goals at most 0.05 s (ogre_uv) and 0.2 s (400k).
+//   - CSLoad (read, fit, smoothed corner normals), goals at most 0.05 s (ogre_uv) and 0.2 s (400k);
+//   - how long a shade bake of obj/assimp/regr01.obj (faces wrapping around the texture thousands
+//     of times) takes to end after Cancel in its ambient-occlusion stage, goal at most 0.1 s.
 // The shade bake's counters give the seconds of each stage. compare-threads.sh prints the medians
 // against the goals.
 #include <benchmark/benchmark.h>
@@ -125,6 +127,37 @@ void BM_TextureBakeSunrays(benchmark::State& state) {
   SetThreadCount(0);
 }
 
+// The shade bake of regr01 (55 groups; texture 512, the default, and 2048) is asked to stop once
+// its ambient occlusion has run for a while; "stop_ms" is the time from the request to the
+// worker's end, which includes releasing the bake's maps (two per group: 3.6 GB at 2048).
+void BM_StopInWrappingFaces(benchmark::State& state) {
+  const std::string path = std::string(VELUNE_CORPUS_DIR) + "/obj/assimp/regr01.obj";
+  if (!fs::exists(path)) return state.SkipWithError("regr01.obj absent");
+  SetThreadCount(int(state.range(0)));
+  Settings();
+  TxWidth = int(state.range(1));
+  TOBJStates model;
+  CSLoad(model, path, nullptr);
+  TxCreate(model.Count);
+  const float aoStart = float(model.Count * 100);  // after the depth map
+  for (auto _ : state) {
+    TTxCSShadeWorker w(&model, kLight, kEye, DepthMapWidth);
+    std::chrono::steady_clock::time_point asked{}, inStage{};
+    RunWorker(w, [&](TWorkerThread& t) {
+      const auto now = std::chrono::steady_clock::now();
+      if (t.Status() > aoStart && inStage == std::chrono::steady_clock::time_point{}) inStage = now;
+      if (inStage != std::chrono::steady_clock::time_point{} && now - inStage > std::chrono::milliseconds(200) &&
+          asked == std::chrono::steady_clock::time_point{}) {
+        asked = now;
+        t.Terminate();
+      }
+    }, 1);
+    state.counters["stop_ms"] = asked == std::chrono::steady_clock::time_point{} ? -1 : Since(asked) * 1000;
+  }
+  TxFree();
+  SetThreadCount(0);
+}
+
 void Load(benchmark::State& state, const std::string& path) {
   if (!fs::exists(path)) return state.SkipWithError("file absent");
   SetThreadCount(int(state.range(0)));
@@ -145,6 +178,12 @@ void Threads(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_ShadeBakeAO)->Apply(Threads)->Iterations(1);
 BENCHMARK(BM_TextureBakeSunrays)->Apply(Threads);
+BENCHMARK(BM_StopInWrappingFaces)
+    ->ArgNames({"threads", "TxWidth"})
+    ->ArgsProduct({{1, 8}, {512, 2048}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_CSLoad_OgreUV)->Apply(Threads);
 BENCHMARK(BM_CSLoad_Obj400k)->Apply(Threads);
 
