@@ -12,20 +12,6 @@
 #include "bake/texel_bands.h"
 #include "settings/settings.h"
 
-namespace {
-
-// x rounded half away from zero (std::round), as an integer; false for values beyond 2^52 and not
-// numbers, which no map holds.
-inline bool RoundHalfAway(double x, long long& i) {
-  if (!(std::fabs(x) < 0x1p52)) return false;
-  i = (long long)x;  // toward zero
-  const double rest = x - double(i);  // exact
-  i += (long long)(rest >= 0.5) - (long long)(rest <= -0.5);  // without branches: rest is random
-  return true;
-}
-
-}  // namespace
-
 double FCSAmbientOcclusions(const TDbl3D& Q, int M, int N, int Scale, RandomGenerator& Rng) {
   const double count = std::round(double(AOParticle * 300) / 100);
   // No samples find no occluder (only reachable with AOParticle outside its range).

@@ -78,6 +78,16 @@ inline TDbl3D ViewPointAt(const T3Dbl3D& P, double s, double t) {
           w0 * P[0][2] + s * P[1][2] + t * P[2][2]};
 }
 
+// x rounded half away from zero (as std::round) into i, for looking up depth-map cells; false for
+// values of 2^52 or more in size and for values that are not numbers, which lie in no map.
+inline bool RoundHalfAway(double x, long long& i) {
+  if (!(x < 0x1p52 && x > -0x1p52)) return false;
+  i = (long long)x;  // toward zero
+  const double rest = x - double(i);  // exact
+  i += (long long)(rest >= 0.5) - (long long)(rest <= -0.5);  // without branches: rest is random
+  return true;
+}
+
 // The side N = 2 DW - 1 of the depth map, which the stages that look it up need built with this
 // DW; std::invalid_argument when DW < 1 or DepthMap has another size.
 std::ptrdiff_t BuiltDepthMapSide(int DW);

@@ -120,12 +120,13 @@ void TxDepthMapToSelfShadow(const TOBJStates& model, int Scale, int DW, double A
   CheckDepthNormalsFit(model);
   TxShadowMapsCheck(Maps, model.Count);
 
-  const double M = double(N - 1);
+  const long long M = N - 1;
   const double bias = 0.1;  // depth units: keeps a surface from shadowing itself
   // Nearest cell, clamped to the map (a point that is not a number lands on cell 0).
   auto cell = [M](double q) {
-    const double r = std::round(q);
-    return std::ptrdiff_t(r >= 0 ? (r <= M ? r : M) : 0.0);
+    long long r;
+    if (!RoundHalfAway(q, r)) return std::ptrdiff_t(q > 0 ? M : 0);
+    return std::ptrdiff_t(r >= 0 ? (r <= M ? r : M) : 0);
   };
   const TLightView view(Scale, DW, A, B);
   const TDepthCell* depth = DepthMap.data();

@@ -96,7 +96,6 @@ void VeSrcToTxBasePBmp(const TOBJStates& model, const TTxShadowMaps& Maps, BakeC
     const TTxShadowMap& Map = Maps[g];
     TTxLayer& layer = Textures[g]->Tx[VeDir];
     Buf.Fill(0);
-    Bitmap32AInit(layer.bmp, 0);
     layer.b = true;
     const TTexelBands bands(group);
     TStagePass pass(&ctx, &progress, g, bands.Units());
@@ -122,11 +121,14 @@ void VeSrcToTxBasePBmp(const TOBJStates& model, const TTxShadowMaps& Maps, BakeC
         return true;
       });
     }, group.c > 0);
-    if (!complete) return;
+    if (!complete) {
+      // The layer as the group's start leaves it (the buffer replaces it when the group is done).
+      Bitmap32AInit(layer.bmp, 0);
+      return;
+    }
     progress.GroupDone(g);
     VELUNEBmpToBitmap(Buf, layer.bmp);
-    Bitmap32Blur(layer.bmp, Work);
-    Bitmap32Blur(layer.bmp, Work);
+    Bitmap32BlurTwice(layer.bmp, Work);
   }
 }
 
@@ -144,10 +146,8 @@ void VELUNEAeraBake(const TOBJStates& model, int dpWidth, BakeContext& ctx) {
   double A, B;
   DecToRad2(A, B);
   TTxShadowMaps Maps;
-  TxShadowMapsCreate(Maps, model.Count);
-  if (BakeType == 1) {
-    TxShadowMapsInit(Maps, 1.0);
-  } else {
+  TxShadowMapsCreate(Maps, model.Count, BakeType == 1 ? 1.0 : ShadowMapEmpty);
+  if (BakeType != 1) {
     const TViewDirection& row = ViewDirectionTable[VeDir];
     TDbl3D L = {0, 0, 0};
     L[row.Axis[2]] = -row.Sign[2];
@@ -155,7 +155,6 @@ void VELUNEAeraBake(const TOBJStates& model, int dpWidth, BakeContext& ctx) {
     DepthMapRelease release;
     CSToDepthNormals(model, L);
     TxCSToDepthMap(model, dpWidth, A, B, dpWidth, &ctx);
-    TxShadowMapsInit(Maps, ShadowMapEmpty);
     TxDepthMapToSelfShadow(model, dpWidth, dpWidth, A, B, Maps, &ctx);
   }
   VeSrcToTxBasePBmp(model, Maps, ctx);

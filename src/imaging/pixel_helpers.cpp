@@ -47,67 +47,85 @@ void Bitmap32Blur(Bitmap& Bmp) {
   Bitmap32Blur(Bmp, Work);
 }
 
-void Bitmap32Blur(Bitmap& Bmp, Bitmap& Work) {
-  const int W = Bmp.Width();
-  const int H = Bmp.Height();
-  if (W <= 0 || H <= 0) return;
-  if (Work.Width() != W || Work.Height() != H) Work.SetSize(W, H);
-  {
-    const BitmapData src = std::as_const(Bmp).Map();
-    const BitmapData dst = Work.Map(MapAccess::Write);
-    // Wrapped neighbour columns and rows, five per position, as the texture repeats.
-    auto wrap_table = [](int size) {
-      std::vector<int> t(std::size_t(size) * 5);
-      for (int v = 0; v < size; ++v)
-        for (int o = -2; o <= 2; ++o)
-          t[std::size_t(v) * 5 + std::size_t(o + 2)] = ((v + o) % size + size) % size;
-      return t;
-    };
-    const std::vector<int> cols = wrap_table(W);
-    const std::vector<int> rows = wrap_table(H);
-    ForEachRow(H, [&](int y) {
-      const std::uint8_t* line = src.Line(y);
-      std::uint8_t* out = dst.Line(y);
-      for (int x = 0; x < W; ++x) {
-        const std::uint8_t* p = line + std::size_t(x) * 4;
-        std::uint8_t* t = out + std::size_t(x) * 4;
-        if (p[3] > 0) {
-          t[0] = p[0];
-          t[1] = p[1];
-          t[2] = p[2];
-          t[3] = p[3];
-          continue;
-        }
-        double s0 = 0, s1 = 0, s2 = 0, sa = 0;
-        int n = 0;
-        for (int j = 0; j < 5; ++j) {
-          const std::uint8_t* qline = src.Line(rows[std::size_t(y) * 5 + std::size_t(j)]);
-          for (int i = 0; i < 5; ++i) {
-            const std::uint8_t* q =
-                qline + std::size_t(cols[std::size_t(x) * 5 + std::size_t(i)]) * 4;
-            const double qa = q[3];
-            if (qa > 0) {
-              s0 += q[0] / qa * 255;
-              s1 += q[1] / qa * 255;
-              s2 += q[2] / qa * 255;
-              sa += qa;
-              ++n;
-            }
+namespace {
+
+// One blur pass from Src into Dst, which has Src's size.
+void BlurInto(const Bitmap& Src, Bitmap& Dst) {
+  const int W = Src.Width();
+  const int H = Src.Height();
+  const BitmapData src = Src.Map();
+  const BitmapData dst = Dst.Map(MapAccess::Write);
+  // Wrapped neighbour columns and rows, five per position, as the texture repeats.
+  auto wrap_table = [](int size) {
+    std::vector<int> t(std::size_t(size) * 5);
+    for (int v = 0; v < size; ++v)
+      for (int o = -2; o <= 2; ++o)
+        t[std::size_t(v) * 5 + std::size_t(o + 2)] = ((v + o) % size + size) % size;
+    return t;
+  };
+  const std::vector<int> cols = wrap_table(W);
+  const std::vector<int> rows = wrap_table(H);
+  ForEachRow(H, [&](int y) {
+    const std::uint8_t* line = src.Line(y);
+    std::uint8_t* out = dst.Line(y);
+    for (int x = 0; x < W; ++x) {
+      const std::uint8_t* p = line + std::size_t(x) * 4;
+      std::uint8_t* t = out + std::size_t(x) * 4;
+      if (p[3] > 0) {
+        t[0] = p[0];
+        t[1] = p[1];
+        t[2] = p[2];
+        t[3] = p[3];
+        continue;
+      }
+      double s0 = 0, s1 = 0, s2 = 0, sa = 0;
+      int n = 0;
+      for (int j = 0; j < 5; ++j) {
+        const std::uint8_t* qline = src.Line(rows[std::size_t(y) * 5 + std::size_t(j)]);
+        for (int i = 0; i < 5; ++i) {
+          const std::uint8_t* q = qline + std::size_t(cols[std::size_t(x) * 5 + std::size_t(i)]) * 4;
+          const double qa = q[3];
+          if (qa > 0) {
+            s0 += q[0] / qa * 255;
+            s1 += q[1] / qa * 255;
+            s2 += q[2] / qa * 255;
+            sa += qa;
+            ++n;
           }
         }
-        if (n == 0) {
-          // No painted neighbour: fully transparent, as a new bitmap is.
-          t[0] = t[1] = t[2] = t[3] = 0;
-          continue;
-        }
-        t[0] = MeanByte(s0, n);
-        t[1] = MeanByte(s1, n);
-        t[2] = MeanByte(s2, n);
-        t[3] = MeanByte(sa, n);
       }
-    });
-  }
+      if (n == 0) {
+        // No painted neighbour: fully transparent, as a new bitmap is.
+        t[0] = t[1] = t[2] = t[3] = 0;
+        continue;
+      }
+      t[0] = MeanByte(s0, n);
+      t[1] = MeanByte(s1, n);
+      t[2] = MeanByte(s2, n);
+      t[3] = MeanByte(sa, n);
+    }
+  });
+}
+
+void SizeLike(const Bitmap& Bmp, Bitmap& Work) {
+  if (Work.Width() != Bmp.Width() || Work.Height() != Bmp.Height()) Work.SetSize(Bmp.Width(), Bmp.Height());
+}
+
+}  // namespace
+
+void Bitmap32Blur(Bitmap& Bmp, Bitmap& Work) {
+  if (Bmp.IsEmpty()) return;
+  SizeLike(Bmp, Work);
+  BlurInto(Bmp, Work);
   const BitmapData src = std::as_const(Work).Map();
   const BitmapData dst = Bmp.Map(MapAccess::Write);
-  ForEachRow(H, [&](int y) { std::copy(src.Line(y), src.Line(y) + std::size_t(W) * 4, dst.Line(y)); });
+  const std::size_t pitch = std::size_t(Bmp.Width()) * 4;
+  ForEachRow(Bmp.Height(), [&](int y) { std::copy(src.Line(y), src.Line(y) + pitch, dst.Line(y)); });
+}
+
+void Bitmap32BlurTwice(Bitmap& Bmp, Bitmap& Work) {
+  if (Bmp.IsEmpty()) return;
+  SizeLike(Bmp, Work);
+  BlurInto(Bmp, Work);
+  BlurInto(Work, Bmp);
 }

@@ -23,3 +23,5 @@ void Bitmap32Blur(Bitmap& Bmp);
 // The same with a work bitmap of the caller's (any size and content; it ends up with Bmp's size),
 // so that a stage blurring many layers allocates once.
 void Bitmap32Blur(Bitmap& Bmp, Bitmap& Work);
+// Bitmap32Blur twice in a row, the first pass into Work and the second back into Bmp.
+void Bitmap32BlurTwice(Bitmap& Bmp, Bitmap& Work);
