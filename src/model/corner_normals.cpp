@@ -3,13 +3,14 @@
 // A corner's normal is the normalised sum of the face normals of every corner of its group at the
 // same position (Dbl3DisSame), added in corner order (face ascending, then corner ascending). The
 // plain way compares all corners pairwise (9 c^2 tests). Here corners at exactly the same position
-// are first merged into one point (hash tables, one per partition of the corners by hash), the
-// points are bucketed on a grid whose cells are at least four times the tolerance wide, so every
+// are first merged into one point (hash tables: one per run of corners, then one for the runs),
+// the points are bucketed on a grid whose cells are at least four times the tolerance wide, so every
 // partner of a point lies in the 27 cells around it, and each candidate is still confirmed with
 // Dbl3DisSame (which is not transitive). The sums always run over the matching corners in corner
 // order, so they are bit-identical to the pairwise loop, whatever thread did the work.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -94,101 +95,90 @@ class GroupCornerNormals {
   static std::size_t ChunksOf(std::size_t n) { return (n + kChunk - 1) / kChunk; }
   static constexpr std::size_t kChunk = std::size_t(1) << 14;
 
-  // One point per distinct finite position, and per point its corners in corner order. The
-  // corners are first dealt into partitions by hash (equal positions hash alike), then each
-  // partition merges its own corners with a hash table of its own; the points are numbered
-  // partition by partition.
+  // One point per distinct finite position, and per point its corners in corner order. Each run
+  // of corners first merges its own with a small hash table (corners of one position mostly lie
+  // close together in a mesh); the runs' positions are then merged into the model's points.
   void MergeEqualCorners() {
-    constexpr int kPartBits = 6;
-    constexpr std::uint8_t kNoPart = 0xFF;
     const std::size_t n = Corners();
-    // Small groups in one partition: not worth the threads.
-    const int part_bits = n >= kChunk ? kPartBits : 0;
-    const std::size_t parts = std::size_t(1) << part_bits;
-    point_of_corner_.assign(n, kNone);
-    std::vector<std::uint8_t> part_of(n);
     const std::size_t chunks = ChunksOf(n);
-    std::vector<std::array<std::size_t, std::size_t(1) << kPartBits>> counts(chunks);
+    point_of_corner_.resize(n);
+    // Per run: its distinct positions in order of appearance; point_of_corner_ holds each
+    // corner's number among them for now.
+    std::vector<std::vector<TDbl3D>> run_pos(chunks);
     ParallelFor(chunks, [&](std::size_t c) {
-      auto& count = counts[c];
-      count.fill(0);
       const auto [from, to] = Chunk(n, chunks, c);
+      std::vector<TDbl3D>& pos = run_pos[c];
+      std::vector<std::size_t> slots(std::bit_ceil(std::max<std::size_t>(2 * (to - from), 16)), kNone);
+      const std::size_t mask = slots.size() - 1;
       for (std::size_t q = from; q < to; ++q) {
         const TDbl3D& p = Pos(q);
         if (!IsFinite(p)) {
-          part_of[q] = kNoPart;
+          point_of_corner_[q] = kNone;
           continue;
         }
-        part_of[q] = part_bits == 0 ? 0 : std::uint8_t(HashOf(p) >> (64 - part_bits));
-        ++count[part_of[q]];
-      }
-    });
-    // Each partition's corners in corner order: partition by partition, chunk by chunk.
-    std::vector<std::size_t> part_first(parts + 1, 0);
-    std::vector<std::array<std::size_t, std::size_t(1) << kPartBits>> cursor(chunks);
-    for (std::size_t part = 0, at = 0; part < parts; ++part) {
-      part_first[part] = at;
-      for (std::size_t c = 0; c < chunks; ++c) {
-        cursor[c][part] = at;
-        at += counts[c][part];
-      }
-      part_first[part + 1] = at;
-    }
-    // The dealt corners carry their positions, so that each partition reads its own in one run.
-    std::vector<std::size_t> dealt(part_first[parts]);
-    std::vector<TDbl3D> dealt_pos(dealt.size());
-    ParallelFor(chunks, [&](std::size_t c) {
-      const auto [from, to] = Chunk(n, chunks, c);
-      for (std::size_t q = from; q < to; ++q)
-        if (part_of[q] != kNoPart) {
-          const std::size_t at = cursor[c][part_of[q]]++;
-          dealt[at] = q;
-          dealt_pos[at] = Pos(q);
-        }
-    });
-    // Per partition: its points, numbered from 0 (local[i] for dealt corner i), and positions.
-    std::vector<std::vector<TDbl3D>> part_pos(parts);
-    std::vector<std::size_t> local(dealt.size());
-    ParallelFor(parts, [&](std::size_t part) {
-      const std::size_t from = part_first[part], to = part_first[part + 1];
-      std::vector<TDbl3D>& pos = part_pos[part];
-      std::vector<std::size_t> slots(std::bit_ceil(std::max<std::size_t>(2 * (to - from), 16)), kNone);
-      const std::size_t mask = slots.size() - 1;
-      for (std::size_t i = from; i < to; ++i) {
-        const TDbl3D& p = dealt_pos[i];
         std::size_t h = HashOf(p) & mask;
         while (slots[h] != kNone && !Equal(pos[slots[h]], p)) h = (h + 1) & mask;
         if (slots[h] == kNone) {
           slots[h] = pos.size();
           pos.push_back(p);
         }
-        local[i] = slots[h];
+        point_of_corner_[q] = slots[h];
       }
     });
-    std::vector<std::size_t> point_base(parts + 1, 0);
-    for (std::size_t part = 0; part < parts; ++part) point_base[part + 1] = point_base[part] + part_pos[part].size();
-    const std::size_t points = point_base[parts];
-    pos_.resize(points);
+    // The runs' positions into points, run after run; the table holds point numbers only and is
+    // at most half full.
+    std::vector<std::vector<std::size_t>> point_of_run_pos(chunks);
+    std::size_t candidates = 0;
+    for (const auto& pos : run_pos) candidates += pos.size();
+    std::vector<std::size_t> slots(std::bit_ceil(std::max<std::size_t>(2 * candidates, 16)), kNone);
+    const std::size_t mask = slots.size() - 1;
+    pos_.reserve(candidates);
+    for (std::size_t c = 0; c < chunks; ++c) {
+      point_of_run_pos[c].resize(run_pos[c].size());
+      for (std::size_t i = 0; i < run_pos[c].size(); ++i) {
+        const TDbl3D& p = run_pos[c][i];
+        std::size_t h = HashOf(p) & mask;
+        while (slots[h] != kNone && !Equal(pos_[slots[h]], p)) h = (h + 1) & mask;
+        if (slots[h] == kNone) {
+          slots[h] = pos_.size();
+          pos_.push_back(p);
+        }
+        point_of_run_pos[c][i] = slots[h];
+      }
+    }
+    ParallelFor(chunks, [&](std::size_t c) {
+      const auto [from, to] = Chunk(n, chunks, c);
+      for (std::size_t q = from; q < to; ++q)
+        if (point_of_corner_[q] != kNone) point_of_corner_[q] = point_of_run_pos[c][point_of_corner_[q]];
+    });
+    // Each point's corners, in corner order: counted and dealt on the pool threads, then each
+    // point's few corners sorted.
+    const std::size_t points = pos_.size();
+    std::vector<std::atomic<std::size_t>> count(points + 1);
+    ParallelFor(chunks, [&](std::size_t c) {
+      const auto [from, to] = Chunk(n, chunks, c);
+      for (std::size_t q = from; q < to; ++q)
+        if (point_of_corner_[q] != kNone) count[point_of_corner_[q] + 1].fetch_add(1, std::memory_order_relaxed);
+    });
     corner_first_.resize(points + 1);
-    corner_list_.resize(dealt.size());
-    corner_first_[points] = dealt.size();
-    ParallelFor(parts, [&](std::size_t part) {
-      const std::size_t base = point_base[part];
-      const std::size_t local_points = point_base[part + 1] - base;
-      std::copy(part_pos[part].begin(), part_pos[part].end(), pos_.begin() + std::ptrdiff_t(base));
-      // The partition's corners hold the same stretch of corner_list_ as of dealt; each point's
-      // corners follow each other there, in corner order (counting sort).
-      const std::size_t from = part_first[part], to = part_first[part + 1];
-      std::vector<std::size_t> cursor(local_points, 0);
-      for (std::size_t i = from; i < to; ++i) ++cursor[local[i]];
-      for (std::size_t p = 0, at = from; p < local_points; ++p) {
-        corner_first_[base + p] = at;
-        at += std::exchange(cursor[p], at);
-      }
-      for (std::size_t i = from; i < to; ++i) {
-        corner_list_[cursor[local[i]]++] = dealt[i];
-        point_of_corner_[dealt[i]] = base + local[i];
-      }
+    corner_first_[0] = 0;
+    for (std::size_t p = 0; p < points; ++p) {
+      corner_first_[p + 1] = corner_first_[p] + count[p + 1].load(std::memory_order_relaxed);
+      count[p].store(corner_first_[p], std::memory_order_relaxed);  // now the fill position
+    }
+    corner_list_.resize(corner_first_[points]);
+    ParallelFor(chunks, [&](std::size_t c) {
+      const auto [from, to] = Chunk(n, chunks, c);
+      for (std::size_t q = from; q < to; ++q)
+        if (point_of_corner_[q] != kNone)
+          corner_list_[count[point_of_corner_[q]].fetch_add(1, std::memory_order_relaxed)] = q;
+    });
+    const std::size_t point_chunks = ChunksOf(points);
+    ParallelFor(point_chunks, [&](std::size_t c) {
+      const auto [from, to] = Chunk(points, point_chunks, c);
+      for (std::size_t p = from; p < to; ++p)
+        std::sort(corner_list_.begin() + std::ptrdiff_t(corner_first_[p]),
+                  corner_list_.begin() + std::ptrdiff_t(corner_first_[p + 1]));
     });
   }
 

@@ -287,8 +287,12 @@ int ReadObj(TOBJStates& S, const std::string& FileName, std::string& text,
   // ... then the faces, each resolved against the entries read before its line.
   std::size_t first_failed = LineRun::kNoLine;
   for (const LineRun& run : runs) first_failed = std::min(first_failed, run.failed);
-  ParallelFor(run_count, [&](std::size_t r) {
+  // A model of one group (the usual case) gets its face array meanwhile, from the counted size.
+  const bool one_group = S.CS.size() == 1 && first_failed == LineRun::kNoLine;
+  ParallelFor(run_count + (one_group ? 1 : 0), [&](std::size_t r) {
+    if (r == run_count) return S.CS[0].f.resize(total_faces);
     LineRun& run = runs[r];
+    run.faces.reserve(run.approx_faces);
     TextFields f, sub;
     std::vector<Corner> corners;
     ListCounts at = run.before;
