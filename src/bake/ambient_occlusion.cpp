@@ -67,7 +67,6 @@ void CSToAmbientOcclusions(const TOBJStates& model, int Scale, double A, double 
   StageProgress progress(ctx);
   const TLightView view(Scale, DW, A, B);
   const int M = int(N - 1);
-  TTxShadowMap Work;
   std::int32_t first = 0;  // running number of the group's first face
   for (int g = 0; g < model.Count; ++g) {
     const TOBJState& group = model.CS[g];
@@ -89,7 +88,7 @@ void CSToAmbientOcclusions(const TOBJStates& model, int Scale, double A, double 
     }, group.c > 0);
     if (!complete) return;
     progress.GroupDone(g);
-    TxShadowMapBlurAll(Map, 1.0, Work);
+    TxShadowMapBlurAll(Map, 1.0);
     first += std::int32_t(std::max(group.c, 0));
   }
 }

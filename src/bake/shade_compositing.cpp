@@ -52,7 +52,6 @@ void TxDrawShadowPhong(const TDbl3D& Light, const TDbl3D& Eye, const TOBJStates&
   const double shadowRest = double(100 - SelfShadow) / 100;
   const double aoWeight = AOValue;
   const double aoRest = double(100 - AOValue) / 100;
-  TTxShadowMap Work;
   for (int g = 0; g < model.Count; ++g) {
     const TOBJState& group = model.CS[g];
     TTxLayer& layer = Textures[g]->Tx[6];
@@ -87,8 +86,8 @@ void TxDrawShadowPhong(const TDbl3D& Light, const TDbl3D& Eye, const TOBJStates&
     }, false);
     if (!complete) return;
     progress.GroupDone(g);
-    TxShadowMapBlurAll(AlphaMap, 1.0, Work);
-    TxShadowMapBlurAll(GreyMap, 1.0, Work);
+    TxShadowMapBlurAll(AlphaMap, 1.0);
+    TxShadowMapBlurAll(GreyMap, 1.0);
     BitmapData data = layer.bmp.Map(MapAccess::Write);
     ForEachTexel(TxWidth, [&](int x, int y) {
       const std::uint8_t grey = ToByte(GreyMap[x][y]);

@@ -33,11 +33,8 @@ void TxShadowMapsInit(TTxShadowMaps& Maps, double Value);
 // Reading the map as it was before the call: a written cell becomes the weighted mean of the
 // written cells of its 5 x 5 neighbourhood (itself included), an empty cell the mean of the
 // written cells among its eight neighbours, or Fill when there is none. Neighbours wrap around
-// every edge. Works on any square map; runs on the pool threads.
+// every edge. Works on any square map; runs in place (no second map) on the pool threads.
 void TxShadowMapBlurAll(TTxShadowMap& Map, double Fill);
-// The same with a work map of the caller's (any content; it ends up holding some other map of the
-// same size), so that a stage blurring many maps allocates once.
-void TxShadowMapBlurAll(TTxShadowMap& Map, double Fill, TTxShadowMap& Work);
 
 // The cast-shadow stage. Needs DepthNormals and DepthMap built just before for this model with the
 // same Scale, DW, A and B, and Maps holding one TxWidth x TxWidth map per group initialised to

@@ -175,7 +175,6 @@ void TxDrawShadowSumi(const TOBJStates& model, BakeContext& ctx) {
   TTxShadowMap EdgeMap, CoverMap;
   TxShadowMapCreate(EdgeMap);
   TxShadowMapCreate(CoverMap);
-  TTxShadowMap Work;
   const int W = TxWidth;
   for (int g = 0; g < model.Count; ++g) {
     const TOBJState& group = model.CS[g];
@@ -183,7 +182,7 @@ void TxDrawShadowSumi(const TOBJStates& model, BakeContext& ctx) {
     layer.b = true;
     SumiEdgeDraw(g, group, Sumi, EdgeMap);
     SumiFaceDraw(g, R, group, EdgeMap, Sumi);
-    TxShadowMapBlurAll(EdgeMap, 1.0, Work);
+    TxShadowMapBlurAll(EdgeMap, 1.0);
     const double A = double(SumiArea) * 0.5;
     {
       BitmapData data = layer.bmp.Map(MapAccess::Write);
@@ -231,7 +230,7 @@ void TxDrawShadowSumi(const TOBJStates& model, BakeContext& ctx) {
     }, group.c > 0);
     if (!complete) return;
     progress.GroupDone(g);
-    TxShadowMapBlurAll(CoverMap, 1.0, Work);
+    TxShadowMapBlurAll(CoverMap, 1.0);
     BitmapData data = layer.bmp.Map(MapAccess::Write);
     ForEachTexel(W, [&](int x, int y) {
       TAlphaColor pixel = 0x00FFFFFFu;

@@ -20,6 +20,7 @@
 #include "bake/stage_pass.h"
 #include "bake/texel_walk.h"
 #include "model/model.h"
+#include "platform/checked_alloc.h"
 #include "settings/settings.h"
 
 // A visit of the walk: wrapped column tu, wrapped row tv, weights s and t of the second and third
@@ -86,7 +87,7 @@ class TTexelBands {
     bool walked;       // included, with an area and a box
     bool wrapping;
   };
-  std::vector<Face> faces_;          // per face of the group
+  CheckedUninitVector<Face> faces_;  // per face of the group (each written by the constructor)
   std::vector<std::size_t> first_;   // band b's faces are list_[first_[b] .. first_[b + 1])
   std::vector<int> list_;            // face numbers, in order within each band
   int height_;

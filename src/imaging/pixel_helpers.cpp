@@ -1,6 +1,7 @@
 #include "imaging/pixel_helpers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -65,44 +66,75 @@ void BlurInto(const Bitmap& Src, Bitmap& Dst) {
   };
   const std::vector<int> cols = wrap_table(W);
   const std::vector<int> rows = wrap_table(H);
-  ForEachRow(H, [&](int y) {
-    const std::uint8_t* line = src.Line(y);
-    std::uint8_t* out = dst.Line(y);
-    for (int x = 0; x < W; ++x) {
-      const std::uint8_t* p = line + std::size_t(x) * 4;
-      std::uint8_t* t = out + std::size_t(x) * 4;
-      if (p[3] > 0) {
-        t[0] = p[0];
-        t[1] = p[1];
-        t[2] = p[2];
-        t[3] = p[3];
-        continue;
-      }
-      double s0 = 0, s1 = 0, s2 = 0, sa = 0;
-      int n = 0;
-      for (int j = 0; j < 5; ++j) {
-        const std::uint8_t* qline = src.Line(rows[std::size_t(y) * 5 + std::size_t(j)]);
-        for (int i = 0; i < 5; ++i) {
-          const std::uint8_t* q = qline + std::size_t(cols[std::size_t(x) * 5 + std::size_t(i)]) * 4;
+  // Blocks of rows on the pool threads. Each keeps, for the five source rows around its current
+  // row, every pixel's colour divided by its alpha (c / a * 255), worked out once per pixel
+  // instead of once per neighbour that reads it.
+  constexpr int kRows = 16;
+  ParallelFor(std::size_t((H + kRows - 1) / kRows), [&](std::size_t block) {
+    const int y0 = int(block) * kRows, y1 = std::min(H, y0 + kRows);
+    std::vector<double> scaled(std::size_t(5) * std::size_t(W) * 3);
+    std::array<int, 5> held{-1, -1, -1, -1, -1};  // the source row in each slot
+    auto slot_of = [&](int row) {
+      const int slot = row % 5;
+      if (held[std::size_t(slot)] != row) {
+        held[std::size_t(slot)] = row;
+        const std::uint8_t* line = src.Line(row);
+        double* sc = &scaled[std::size_t(slot) * std::size_t(W) * 3];
+        for (int x = 0; x < W; ++x) {
+          const std::uint8_t* q = line + std::size_t(x) * 4;
           const double qa = q[3];
           if (qa > 0) {
-            s0 += q[0] / qa * 255;
-            s1 += q[1] / qa * 255;
-            s2 += q[2] / qa * 255;
-            sa += qa;
-            ++n;
+            sc[3 * x] = q[0] / qa * 255;
+            sc[3 * x + 1] = q[1] / qa * 255;
+            sc[3 * x + 2] = q[2] / qa * 255;
           }
         }
       }
-      if (n == 0) {
-        // No painted neighbour: fully transparent, as a new bitmap is.
-        t[0] = t[1] = t[2] = t[3] = 0;
-        continue;
+      return slot;
+    };
+    for (int y = y0; y < y1; ++y) {
+      const std::uint8_t* line = src.Line(y);
+      std::uint8_t* out = dst.Line(y);
+      int slots[5];
+      for (int j = 0; j < 5; ++j) slots[j] = slot_of(rows[std::size_t(y) * 5 + std::size_t(j)]);
+      for (int x = 0; x < W; ++x) {
+        const std::uint8_t* p = line + std::size_t(x) * 4;
+        std::uint8_t* t = out + std::size_t(x) * 4;
+        if (p[3] > 0) {
+          t[0] = p[0];
+          t[1] = p[1];
+          t[2] = p[2];
+          t[3] = p[3];
+          continue;
+        }
+        double s0 = 0, s1 = 0, s2 = 0, sa = 0;
+        int n = 0;
+        for (int j = 0; j < 5; ++j) {
+          const int row = rows[std::size_t(y) * 5 + std::size_t(j)];
+          const std::uint8_t* qline = src.Line(row);
+          const double* sc = &scaled[std::size_t(slots[j]) * std::size_t(W) * 3];
+          for (int i = 0; i < 5; ++i) {
+            const std::size_t col = std::size_t(cols[std::size_t(x) * 5 + std::size_t(i)]);
+            const double qa = qline[col * 4 + 3];
+            if (qa > 0) {
+              s0 += sc[3 * col];
+              s1 += sc[3 * col + 1];
+              s2 += sc[3 * col + 2];
+              sa += qa;
+              ++n;
+            }
+          }
+        }
+        if (n == 0) {
+          // No painted neighbour: fully transparent, as a new bitmap is.
+          t[0] = t[1] = t[2] = t[3] = 0;
+          continue;
+        }
+        t[0] = MeanByte(s0, n);
+        t[1] = MeanByte(s1, n);
+        t[2] = MeanByte(s2, n);
+        t[3] = MeanByte(sa, n);
       }
-      t[0] = MeanByte(s0, n);
-      t[1] = MeanByte(s1, n);
-      t[2] = MeanByte(s2, n);
-      t[3] = MeanByte(sa, n);
     }
   });
 }
