@@ -92,11 +92,17 @@ void BlurInto(const Bitmap& Src, Bitmap& Dst) {
       }
       return slot;
     };
+    std::vector<std::uint8_t> painted(static_cast<std::size_t>(W));  // per column: any of the five rows painted
     for (int y = y0; y < y1; ++y) {
       const std::uint8_t* line = src.Line(y);
       std::uint8_t* out = dst.Line(y);
       int slots[5];
       for (int j = 0; j < 5; ++j) slots[j] = slot_of(rows[std::size_t(y) * 5 + std::size_t(j)]);
+      std::fill(painted.begin(), painted.end(), std::uint8_t(0));
+      for (int j = 0; j < 5; ++j) {
+        const std::uint8_t* qline = src.Line(rows[std::size_t(y) * 5 + std::size_t(j)]);
+        for (int x = 0; x < W; ++x) painted[std::size_t(x)] |= std::uint8_t(qline[std::size_t(x) * 4 + 3] != 0);
+      }
       for (int x = 0; x < W; ++x) {
         const std::uint8_t* p = line + std::size_t(x) * 4;
         std::uint8_t* t = out + std::size_t(x) * 4;
@@ -105,6 +111,13 @@ void BlurInto(const Bitmap& Src, Bitmap& Dst) {
           t[1] = p[1];
           t[2] = p[2];
           t[3] = p[3];
+          continue;
+        }
+        const int* near = &cols[std::size_t(x) * 5];
+        if (!(painted[std::size_t(near[0])] | painted[std::size_t(near[1])] | painted[std::size_t(near[2])] |
+              painted[std::size_t(near[3])] | painted[std::size_t(near[4])])) {
+          // No painted neighbour: fully transparent, as a new bitmap is.
+          t[0] = t[1] = t[2] = t[3] = 0;
           continue;
         }
         double s0 = 0, s1 = 0, s2 = 0, sa = 0;
