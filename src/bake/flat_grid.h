@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <new>
 #include <span>
-#include <utility>
 
 #include "platform/checked_alloc.h"
 #include "platform/thread_pool.h"
@@ -32,10 +31,6 @@ class TFlatGrid {
   }
   // Every cell := value (large grids on the pool threads).
   void Fill(const T& value) { ParallelFill(cells_.data(), cells_.size(), value); }
-  void swap(TFlatGrid& other) noexcept {
-    cells_.swap(other.cells_);
-    std::swap(side_, other.side_);
-  }
 
   // The number of lines (and of cells per line).
   std::size_t size() const { return side_; }

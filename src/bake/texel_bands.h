@@ -1,15 +1,14 @@
 #pragma once
-// The texel walk of a whole texture group on several threads: the texture is cut into bands of
-// rows, and each band visits, for every face in order, only the texels of its own rows. A texel
-// therefore gets its visits in the same order as in the plain walk (a later face still overwrites
-// an earlier one), whatever the number of threads or bands.
+// The texel walk of a whole texture group on several threads, for the stages that store one value
+// per texel. The texture is cut into bands of rows, and each band takes only the visits in its own
+// rows. It takes them backwards, last face first and each face from its last row and column, and
+// settles a texel at its first visit that stores: that is the last storing visit of the plain walk
+// (faces in order, rows and columns ascending), so a later face still overwrites an earlier one,
+// whatever the number of threads or bands. Overlapping faces cost one storing action per texel.
 //
 // Faces whose texel box wraps around the texture many times (texture coordinates far outside 0 to
-// 1) visit each texel many times, and only the last visit of a texel in walk order leaves its mark
-// on a stage that stores a value per texel. Such faces are walked backwards from each texel's last
-// visit: the action returns whether it stored, and the earlier visits of a texel are skipped once
-// one did. A stage whose action may decline (stores only some values) thus gets the same result
-// as from the full walk, at a cost of about one visit per texel instead of thousands.
+// 1) visit each texel many times. They are walked row by row from each texel's last visit,
+// jumping over settled texels, at a cost of about one visit per texel instead of thousands.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +54,7 @@ bool TxWalkFaceLastVisits(const TUVSetup& S, double det, int row0, int row1, TSe
 // True when the face's texel box is so much larger than the texture that the backward walk pays.
 bool TxWalkIsWrapping(const TUVSetup& S);
 
-// The rows of one band for a texture of side W.
+// The rows of one band when a grid of side W (a texture, a depth map) is cut into bands.
 int TxBandHeight(int W);
 
 class TTexelBands {

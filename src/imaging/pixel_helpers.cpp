@@ -43,11 +43,6 @@ std::uint8_t MeanByte(double sum, int n) {
 
 }  // namespace
 
-void Bitmap32Blur(Bitmap& Bmp) {
-  Bitmap Work;
-  Bitmap32Blur(Bmp, Work);
-}
-
 namespace {
 
 // One blur pass from Src into Dst, which has Src's size.
@@ -158,8 +153,9 @@ void SizeLike(const Bitmap& Bmp, Bitmap& Work) {
 
 }  // namespace
 
-void Bitmap32Blur(Bitmap& Bmp, Bitmap& Work) {
+void Bitmap32Blur(Bitmap& Bmp) {
   if (Bmp.IsEmpty()) return;
+  Bitmap Work;
   SizeLike(Bmp, Work);
   BlurInto(Bmp, Work);
   const BitmapData src = std::as_const(Work).Map();

@@ -20,8 +20,7 @@ constexpr TAlphaColor RGBAToColor32(std::uint8_t r, std::uint8_t g, std::uint8_t
 // texture repeats) gets their mean colour divided by alpha (c * 255 / a) and their mean alpha,
 // rounded half up. Pixels with alpha above 0 stay; all neighbours are read as before the call.
 void Bitmap32Blur(Bitmap& Bmp);
-// The same with a work bitmap of the caller's (any size and content; it ends up with Bmp's size),
-// so that a stage blurring many layers allocates once.
-void Bitmap32Blur(Bitmap& Bmp, Bitmap& Work);
-// Bitmap32Blur twice in a row, the first pass into Work and the second back into Bmp.
+// Bitmap32Blur twice in a row, the first pass into Work and the second back into Bmp. Work is a
+// bitmap of the caller's (any size and content; it ends up with Bmp's size), so that a stage
+// padding many layers allocates once.
 void Bitmap32BlurTwice(Bitmap& Bmp, Bitmap& Work);
