@@ -90,7 +90,6 @@ void VeSrcToTxBasePBmp(const TOBJStates& model, const TTxShadowMaps& Maps, BakeC
   const bool sunrays = BakeType != 1;
   TVELUNEBmp Buf;
   VELUNEBmpCreate(Buf);
-  Bitmap Work;
   for (int g = 0; g < model.Count; ++g) {
     const TOBJState& group = model.CS[g];
     const TTxShadowMap& Map = Maps[g];
@@ -128,7 +127,8 @@ void VeSrcToTxBasePBmp(const TOBJStates& model, const TTxShadowMaps& Maps, BakeC
     }
     progress.GroupDone(g);
     VELUNEBmpToBitmap(Buf, layer.bmp);
-    Bitmap32BlurTwice(layer.bmp, Work);
+    // The buffer, copied into the layer, is free until the next group: the padding works in it.
+    Bitmap32BlurTwice(layer.bmp, reinterpret_cast<std::uint8_t*>(Buf.data()));
   }
 }
 

@@ -46,11 +46,17 @@ std::uint8_t MeanByte(double sum, int n) {
 namespace {
 
 // One blur pass from Src into Dst, which has Src's size.
-void BlurInto(const Bitmap& Src, Bitmap& Dst) {
-  const int W = Src.Width();
-  const int H = Src.Height();
-  const BitmapData src = Src.Map();
-  const BitmapData dst = Dst.Map(MapAccess::Write);
+// Rows of 4 W bytes, one after another.
+struct Rows {
+  std::uint8_t* base;
+  int W;
+  std::uint8_t* Line(int y) const { return base + std::size_t(y) * std::size_t(W) * 4; }
+};
+
+// One blur pass from the W x H pixels at src into those at dst.
+void BlurInto(const std::uint8_t* src_pixels, std::uint8_t* dst_pixels, int W, int H) {
+  const Rows src{const_cast<std::uint8_t*>(src_pixels), W};
+  const Rows dst{dst_pixels, W};
   // Wrapped neighbour columns and rows, five per position, as the texture repeats.
   auto wrap_table = [](int size) {
     std::vector<int> t(std::size_t(size) * 5);
@@ -147,26 +153,21 @@ void BlurInto(const Bitmap& Src, Bitmap& Dst) {
   });
 }
 
-void SizeLike(const Bitmap& Bmp, Bitmap& Work) {
-  if (Work.Width() != Bmp.Width() || Work.Height() != Bmp.Height()) Work.SetSize(Bmp.Width(), Bmp.Height());
-}
-
 }  // namespace
 
 void Bitmap32Blur(Bitmap& Bmp) {
   if (Bmp.IsEmpty()) return;
-  Bitmap Work;
-  SizeLike(Bmp, Work);
-  BlurInto(Bmp, Work);
-  const BitmapData src = std::as_const(Work).Map();
-  const BitmapData dst = Bmp.Map(MapAccess::Write);
+  CheckedUninitVector<std::uint8_t> work(Bmp.ByteCount());
+  BlurInto(Bmp.Bits(), work.data(), Bmp.Width(), Bmp.Height());
   const std::size_t pitch = std::size_t(Bmp.Width()) * 4;
-  ForEachRow(Bmp.Height(), [&](int y) { std::copy(src.Line(y), src.Line(y) + pitch, dst.Line(y)); });
+  std::uint8_t* const out = Bmp.Bits();
+  ForEachRow(Bmp.Height(), [&](int y) {
+    std::copy(work.data() + std::size_t(y) * pitch, work.data() + std::size_t(y + 1) * pitch, out + std::size_t(y) * pitch);
+  });
 }
 
-void Bitmap32BlurTwice(Bitmap& Bmp, Bitmap& Work) {
+void Bitmap32BlurTwice(Bitmap& Bmp, std::uint8_t* Work) {
   if (Bmp.IsEmpty()) return;
-  SizeLike(Bmp, Work);
-  BlurInto(Bmp, Work);
-  BlurInto(Work, Bmp);
+  BlurInto(Bmp.Bits(), Work, Bmp.Width(), Bmp.Height());
+  BlurInto(Work, Bmp.Bits(), Bmp.Width(), Bmp.Height());
 }

@@ -20,7 +20,7 @@ constexpr TAlphaColor RGBAToColor32(std::uint8_t r, std::uint8_t g, std::uint8_t
 // texture repeats) gets their mean colour divided by alpha (c * 255 / a) and their mean alpha,
 // rounded half up. Pixels with alpha above 0 stay; all neighbours are read as before the call.
 void Bitmap32Blur(Bitmap& Bmp);
-// Bitmap32Blur twice in a row, the first pass into Work and the second back into Bmp. Work is a
-// bitmap of the caller's (any size and content; it ends up with Bmp's size), so that a stage
-// padding many layers allocates once.
-void Bitmap32BlurTwice(Bitmap& Bmp, Bitmap& Work);
+// Bitmap32Blur twice in a row, the first pass into Work and the second back into Bmp. Work is
+// memory of the caller's of Bmp's byte count, whose content is overwritten: a stage padding many
+// layers, or holding a buffer of the layer's size anyway, allocates nothing here.
+void Bitmap32BlurTwice(Bitmap& Bmp, std::uint8_t* Work);
