@@ -75,30 +75,48 @@ void BlurInto(const std::uint8_t* src_pixels, std::uint8_t* dst_pixels, int W, i
     const int y0 = int(block) * kRows, y1 = std::min(H, y0 + kRows);
     std::vector<double> scaled(std::size_t(5) * std::size_t(W) * 3);
     std::array<int, 5> held{-1, -1, -1, -1, -1};  // the source row in each slot
-    auto slot_of = [&](int row) {
-      const int slot = row % 5;
-      if (held[std::size_t(slot)] != row) {
-        held[std::size_t(slot)] = row;
-        const std::uint8_t* line = src.Line(row);
-        double* sc = &scaled[std::size_t(slot) * std::size_t(W) * 3];
-        for (int x = 0; x < W; ++x) {
-          const std::uint8_t* q = line + std::size_t(x) * 4;
-          const double qa = q[3];
-          if (qa > 0) {
-            sc[3 * x] = q[0] / qa * 255;
-            sc[3 * x + 1] = q[1] / qa * 255;
-            sc[3 * x + 2] = q[2] / qa * 255;
-          }
+    auto load = [&](int slot, int row) {
+      held[std::size_t(slot)] = row;
+      const std::uint8_t* line = src.Line(row);
+      double* sc = &scaled[std::size_t(slot) * std::size_t(W) * 3];
+      for (int x = 0; x < W; ++x) {
+        const std::uint8_t* q = line + std::size_t(x) * 4;
+        const double qa = q[3];
+        if (qa > 0) {
+          sc[3 * x] = q[0] / qa * 255;
+          sc[3 * x + 1] = q[1] / qa * 255;
+          sc[3 * x + 2] = q[2] / qa * 255;
         }
       }
-      return slot;
+    };
+    // The slots of the five rows around row y: rows held already stay where they are, the others
+    // go into slots no row of the window needs.
+    auto slots_for = [&](int y, int (&slots)[5]) {
+      const int* need = &rows[std::size_t(y) * 5];
+      bool kept[5] = {false, false, false, false, false};
+      for (int j = 0; j < 5; ++j) {
+        slots[j] = -1;
+        for (int k = 0; k < 5; ++k)
+          if (held[std::size_t(k)] == need[j]) slots[j] = k, kept[k] = true;
+      }
+      for (int j = 0; j < 5; ++j) {
+        if (slots[j] >= 0) continue;
+        for (int jj = 0; jj < j && slots[j] < 0; ++jj)
+          if (need[jj] == need[j]) slots[j] = slots[jj];  // the same row twice (a picture under 5 rows)
+        if (slots[j] >= 0) continue;
+        int free = 0;
+        while (kept[free]) ++free;
+        load(free, need[j]);
+        kept[free] = true;
+        slots[j] = free;
+      }
     };
     std::vector<std::uint8_t> painted(static_cast<std::size_t>(W));  // per column: any of the five rows painted
     for (int y = y0; y < y1; ++y) {
       const std::uint8_t* line = src.Line(y);
       std::uint8_t* out = dst.Line(y);
       int slots[5];
-      for (int j = 0; j < 5; ++j) slots[j] = slot_of(rows[std::size_t(y) * 5 + std::size_t(j)]);
+      slots_for(y, slots);
       std::fill(painted.begin(), painted.end(), std::uint8_t(0));
       for (int j = 0; j < 5; ++j) {
         const std::uint8_t* qline = src.Line(rows[std::size_t(y) * 5 + std::size_t(j)]);
