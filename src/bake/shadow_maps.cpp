@@ -111,7 +111,7 @@ void TxShadowMapBlurAll(TTxShadowMap& Map, double Fill) {
   // In place, in blocks of columns on the pool threads. Each block walks its columns in order and
   // keeps the two columns before the current one as they were; the two columns on either side of
   // the block, which other blocks rewrite, are copied first.
-  const int blocks = std::min(W, 16);
+  const int blocks = std::min(W, 32);
   const std::size_t side = std::size_t(W);
   std::vector<double> edges(std::size_t(blocks) * 4 * side);
   auto block_begin = [&](int b) { return int(PartBegin(side, std::size_t(blocks), std::size_t(b))); };
