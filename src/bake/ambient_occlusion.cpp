@@ -8,7 +8,8 @@
 #include <stdexcept>
 
 #include "bake/depth_map.h"
-#include "bake/texel_walk.h"
+#include "bake/stage_pass.h"
+#include "bake/texel_bands.h"
 #include "settings/settings.h"
 
 double FCSAmbientOcclusions(const TDbl3D& Q, int M, int N, int Scale, RandomGenerator& Rng) {
@@ -16,7 +17,7 @@ double FCSAmbientOcclusions(const TDbl3D& Q, int M, int N, int Scale, RandomGene
   // No samples find no occluder (only reachable with AOParticle outside its range).
   if (!(count >= 1)) return 1.0;
   const double R = AOWidth * 0.5 / 100;
-  const double top = double(M);
+  const long long top = M;
   const TDepthCell* map = DepthMap.data();
   // Samples go in batches: first every position of the batch (the draws in their order), then the
   // lookups, which then overlap in memory instead of waiting one after another.
@@ -36,10 +37,9 @@ double FCSAmbientOcclusions(const TDbl3D& Q, int M, int N, int Scale, RandomGene
       const double px = Q[0] + std::cos(angle) * rad;
       const double py = Q[1] + std::sin(angle) * rad;
       const double pz = Q[2] + std::fabs(rad * c);
-      const double ix = std::round(px);
-      const double iy = std::round(py);
+      long long ix, iy;
       // The first and last column never count; every row in range does.
-      if (ix > 0 && ix < top && iy >= 0 && iy <= top) {
+      if (RoundHalfAway(px, ix) && RoundHalfAway(py, iy) && ix > 0 && ix < top && iy >= 0 && iy <= top) {
         cells[counting] = std::ptrdiff_t(iy) * N + std::ptrdiff_t(ix);
         depths[counting] = pz;
         ++counting;
@@ -50,29 +50,45 @@ double FCSAmbientOcclusions(const TDbl3D& Q, int M, int N, int Scale, RandomGene
   return open / count;
 }
 
+std::uint64_t AOTexelSeed(std::uint64_t stage, std::int32_t k, int tu, int tv) {
+  std::uint64_t h = stage ^ (std::uint64_t(std::uint32_t(k)) * 0x9E3779B97F4A7C15u);
+  h = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9u;
+  h ^= (std::uint64_t(std::uint32_t(tv)) << 32) | std::uint32_t(tu);
+  h = (h ^ (h >> 29)) * 0x94D049BB133111EBu;
+  return h ^ (h >> 32);
+}
+
 void CSToAmbientOcclusions(const TOBJStates& model, int Scale, double A, double B, int DW,
                            TTxShadowMaps& AOMaps, BakeContext& ctx) {
   const std::ptrdiff_t N = BuiltDepthMapSide(DW);
   TxShadowMapsCheck(AOMaps, model.Count);
 
-  // One draw from the process-wide generator seeds this stage's own, so the stage takes no lock
-  // per sample and never reseeds the shared sequence.
-  RandomGenerator rng(std::uint64_t(RandomDouble() * 0x1p53));
+  const std::uint64_t stage = std::uint64_t(RandomDouble() * 0x1p53);
   StageProgress progress(ctx);
+  const TLightView view(Scale, DW, A, B);
   const int M = int(N - 1);
+  std::int32_t first = 0;  // running number of the group's first face
   for (int g = 0; g < model.Count; ++g) {
     const TOBJState& group = model.CS[g];
     TTxShadowMap& Map = AOMaps[g];
-    for (int j = 0; j < group.c; ++j) {
-      if (ctx.StopRequested()) return;
-      const TObjFace& face = group.f[j];
+    const TTexelBands bands(group);
+    TStagePass pass(&ctx, &progress, g, bands.Units());
+    const bool complete = pass.Run(bands.Count(), [&](std::size_t b) {
+      int faceOf = -1;
       T3Dbl3D P;
-      FaceToView(face.v, Scale, DW, A, B, P);
-      TxWalkFace(face.t, group.UVProf, [&](int tu, int tv, double s, double t) {
-        Map[tu][tv] = FCSAmbientOcclusions(ViewPointAt(P, s, t), M, int(N), Scale, rng);
+      bands.Walk(b, pass, [&](int j, int tu, int tv, double s, double t) {
+        if (j != faceOf) {
+          faceOf = j;
+          view.Face(group.f[std::size_t(j)].v, P);
+        }
+        RandomGenerator rng(AOTexelSeed(stage, first + j, tu, tv));
+        Map[std::size_t(tu)][std::size_t(tv)] = FCSAmbientOcclusions(ViewPointAt(P, s, t), M, int(N), Scale, rng);
+        return true;
       });
-      progress.FaceDone(g, j, group.c);
-    }
+    }, group.c > 0);
+    if (!complete) return;
+    progress.GroupDone(g);
     TxShadowMapBlurAll(Map, 1.0);
+    first += std::int32_t(std::max(group.c, 0));
   }
 }

@@ -6,6 +6,7 @@
 // and read the counter while a stage runs; a stage run without a worker (tests, tools) passes its
 // own pair, or a test of its own for the stop request.
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -38,6 +39,17 @@ class StageProgress {
   void FaceDone(int g, int j, int c) {
     ctx_.SetStatus(float(double(base_) + (double(g) + double(j + 1) / double(c)) * 100.0));
   }
+  // While group g runs on several threads: base + (g + fraction) * 100 for the share of its work
+  // done, fraction below 1.
+  void GroupPart(int g, double fraction) {
+    const float end = float(double(base_) + (double(g) + 1.0) * 100.0);
+    const float value = float(double(base_) + (double(g) + fraction) * 100.0);
+    // Kept below the group's end, which tells that the group is finished.
+    ctx_.SetStatus(value < end ? value : std::nextafter(end, 0.0f));
+  }
+  // After the last face of group g: base + (g + 1) * 100, the value FaceDone gives then. Also
+  // after a group without faces, so the counter ends at the stage's full share.
+  void GroupDone(int g) { ctx_.SetStatus(float(double(base_) + (double(g) + 1.0) * 100.0)); }
 
  private:
   BakeContext& ctx_;

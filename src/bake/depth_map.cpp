@@ -8,8 +8,13 @@
 #include <numbers>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "bake/bake_context.h"
+#include "bake/stage_pass.h"
+#include "bake/texel_bands.h"
+#include "platform/thread_pool.h"
 #include "settings/settings.h"
 
 TDepthMap DepthMap;
@@ -19,10 +24,16 @@ void CSToDepthNormals(const TOBJStates& model, const TDbl3D& L) {
   std::size_t total = 0;
   for (int g = 0; g < model.Count; ++g) total += std::size_t(std::max(model.CS[g].c, 0));
   TDepthNormals normals(total);
-  std::size_t k = 0;
+  std::size_t first = 0;
   for (int g = 0; g < model.Count; ++g) {
     const TOBJState& group = model.CS[g];
-    for (int j = 0; j < group.c; ++j) normals[k++] = Dbl3DDot(L, group.f[j].np);
+    const std::size_t c = std::size_t(std::max(group.c, 0));
+    const std::size_t chunks = (c + 16383) / 16384;
+    ParallelFor(chunks, [&](std::size_t part) {
+      for (std::size_t j = PartBegin(c, chunks, part); j < PartBegin(c, chunks, part + 1); ++j)
+        normals[first + j] = Dbl3DDot(L, group.f[j].np);
+    });
+    first += c;
   }
   DepthNormals = std::move(normals);
 }
@@ -47,16 +58,28 @@ void DecToRad2(double& A, double& B) {
   }
 }
 
-void setview(int Scale, int Offset, const TDbl3D& P, double A, double B, TDbl3D& Q) {
+TLightView::TLightView(int Scale, int Offset, double A, double B)
+    : scale_(Scale), offset_(Offset), cosA_(std::cos(A)), sinA_(std::sin(A)), cosB_(std::cos(B)),
+      sinB_(std::sin(B)) {}
+
+void TLightView::Project(const TDbl3D& P, TDbl3D& Q) const {
   const double x = P[0];
   const double y = P[1];
   const double z = P[2];
-  const double xr = std::cos(B) * x - std::sin(B) * y;
-  const double yr = std::sin(B) * x + std::cos(B) * y;
+  const double xr = cosB_ * x - sinB_ * y;
+  const double yr = sinB_ * x + cosB_ * y;
   Q[0] = xr;
-  Q[1] = std::cos(A) * yr - std::sin(A) * z;
-  Q[2] = std::sin(A) * yr + std::cos(A) * z;
-  for (double& q : Q) q = Scale * q + Offset - 1.0;
+  Q[1] = cosA_ * yr - sinA_ * z;
+  Q[2] = sinA_ * yr + cosA_ * z;
+  for (double& q : Q) q = scale_ * q + offset_ - 1.0;
+}
+
+void TLightView::Face(const T3Dbl3D& v, T3Dbl3D& P) const {
+  for (int k = 0; k < 3; ++k) Project(v[k], P[k]);
+}
+
+void setview(int Scale, int Offset, const TDbl3D& P, double A, double B, TDbl3D& Q) {
+  TLightView(Scale, Offset, A, B).Project(P, Q);
 }
 
 void DepthMapFree() { TDepthMap().swap(DepthMap); }
@@ -74,39 +97,58 @@ bool ClippedRange(double a, double b, double c, int M, int& lo, int& hi) {
   return true;
 }
 
-// Enters face k, projected to P0, P1, P2, into the N-cell-wide map.
-void EnterFace(const TDbl3D& P0, const TDbl3D& P1, const TDbl3D& P2, int M, std::int32_t k,
-               TDepthCell* map, std::ptrdiff_t N) {
+// A face ready to be entered: projected corners, edges, determinant and clipped box.
+struct TDepthFace {
+  TDbl3D P0;
+  double e1x, e1y, e1z, e2x, e2y, e2z, det;
   int x0, x1, y0, y1;
-  if (!ClippedRange(P0[0], P1[0], P2[0], M, x0, x1) || !ClippedRange(P0[1], P1[1], P2[1], M, y0, y1))
-    return;
-  const double e1x = P1[0] - P0[0], e1y = P1[1] - P0[1], e1z = P1[2] - P0[2];
-  const double e2x = P2[0] - P0[0], e2y = P2[1] - P0[1], e2z = P2[2] - P0[2];
-  const double det = e1x * e2y - e2x * e1y;
-  if (det == 0) return;
+  std::int32_t k;
+};
+
+// Sets F up for face k projected to P; false when the face enters nothing (outside the map, or no
+// area in x and y).
+bool SetUpFace(const T3Dbl3D& P, int M, std::int32_t k, TDepthFace& F) {
+  if (!ClippedRange(P[0][0], P[1][0], P[2][0], M, F.x0, F.x1) ||
+      !ClippedRange(P[0][1], P[1][1], P[2][1], M, F.y0, F.y1))
+    return false;
+  F.P0 = P[0];
+  F.e1x = P[1][0] - P[0][0], F.e1y = P[1][1] - P[0][1], F.e1z = P[1][2] - P[0][2];
+  F.e2x = P[2][0] - P[0][0], F.e2y = P[2][1] - P[0][1], F.e2z = P[2][2] - P[0][2];
+  F.det = F.e1x * F.e2y - F.e2x * F.e1y;
+  F.k = k;
+  return F.det != 0;
+}
+
+// Enters the rows row0 .. row1 of face F into the N-cell-wide map; false when it gave up because
+// the pass was stopped.
+bool EnterFaceRows(const TDepthFace& F, int row0, int row1, TDepthCell* map, std::ptrdiff_t N,
+                   const TStagePass& pass) {
+  const int y0 = std::max(F.y0, row0), y1 = std::min(F.y1, row1);
   for (int y = y0; y <= y1; ++y) {
-    const double dy = y - P0[1];
+    if (pass.Stopped()) return false;
+    const double dy = y - F.P0[1];
     TDepthCell* row = map + std::ptrdiff_t(y) * N;
-    for (int x = x0; x <= x1; ++x) {
-      const double dx = x - P0[0];
-      const double s = (dx * e2y - dy * e2x) / det;
-      const double t = (dy * e1x - dx * e1y) / det;
+    for (int x = F.x0; x <= F.x1; ++x) {
+      const double dx = x - F.P0[0];
+      const double s = (dx * F.e2y - dy * F.e2x) / F.det;
+      const double t = (dy * F.e1x - dx * F.e1y) / F.det;
       if (s >= 0 && t >= 0 && s + t <= 1) {
-        const double z = s * e1z + t * e2z + P0[2];
+        const double z = s * F.e1z + t * F.e2z + F.P0[2];
         TDepthCell& cell = row[x];
         if (cell.Dp < z) {
           cell.Dp = z;
-          cell.ID = k;
+          cell.ID = F.k;
         }
       }
     }
   }
+  return true;
 }
 
 }  // namespace
 
 void FaceToView(const T3Dbl3D& v, int Scale, int DW, double A, double B, T3Dbl3D& P) {
-  for (int k = 0; k < 3; ++k) setview(Scale, DW, v[k], A, B, P[k]);
+  TLightView(Scale, DW, A, B).Face(v, P);
 }
 
 std::ptrdiff_t BuiltDepthMapSide(int DW) {
@@ -133,22 +175,56 @@ void TxCSToDepthMap(const TOBJStates& model, int Scale, double A, double B, int 
   // A map beyond what a vector can hold is as much out of memory as one the system refuses.
   if (std::uint64_t(N) > DepthMap.max_size() / std::uint64_t(N)) throw std::bad_alloc();
   const int M = int(N - 1);  // N fits an int once N * N cells fit in memory
-  TDepthMap map(std::size_t(N) * std::size_t(N), TDepthCell{DepthEmpty, -1});
-  DepthMap = std::move(map);
+  {
+    TDepthMap map;
+    map.resize(std::size_t(N) * std::size_t(N));
+    ParallelFill(map.data(), map.size(), TDepthCell{DepthEmpty, -1});
+    DepthMap = std::move(map);
+  }
 
+  const TLightView view(Scale, DW, A, B);
   std::optional<StageProgress> progress;
   if (ctx) progress.emplace(*ctx);
-  std::int32_t k = 0;
+  const int height = TxBandHeight(int(N));
+  const std::size_t bandCount = std::size_t((N + height - 1) / height);
+  std::vector<TDepthFace> faces;
+  std::vector<std::vector<int>> bands(bandCount);
+  std::int32_t first = 0;  // running number of the group's first face
   for (int g = 0; g < model.Count; ++g) {
     const TOBJState& group = model.CS[g];
-    for (int j = 0; j < group.c; ++j, ++k) {
-      if (ctx && ctx->StopRequested()) return;
-      if (DepthNormals[k] >= 0) {
+    // Every face turned towards the light (DepthNormals not negative), set up on the pool threads.
+    const std::size_t c = std::size_t(std::max(group.c, 0));
+    faces.resize(c);
+    std::vector<char> enters(c);
+    const std::size_t chunks = (c + 4095) / 4096;
+    ParallelFor(chunks, [&](std::size_t part) {
+      for (std::size_t j = PartBegin(c, chunks, part); j < PartBegin(c, chunks, part + 1); ++j) {
+        const std::int32_t k = first + std::int32_t(j);
+        if (!(DepthNormals[std::size_t(k)] >= 0)) continue;
         T3Dbl3D P;
-        FaceToView(group.f[j].v, Scale, DW, A, B, P);
-        EnterFace(P[0], P[1], P[2], M, k, DepthMap.data(), N);
+        view.Face(group.f[j].v, P);
+        enters[j] = SetUpFace(P, M, k, faces[j]);
       }
-      if (progress) progress->FaceDone(g, j, group.c);
+    });
+    std::size_t units = 0;
+    for (std::vector<int>& band : bands) band.clear();
+    for (std::size_t j = 0; j < c; ++j) {
+      if (!enters[j]) continue;
+      for (int b = faces[j].y0 / height; b <= faces[j].y1 / height; ++b) bands[std::size_t(b)].push_back(int(j));
+      units += std::size_t(faces[j].y1 / height - faces[j].y0 / height + 1);
     }
+    TStagePass pass(ctx, progress ? &*progress : nullptr, g, units);
+    const bool complete = pass.Run(bandCount, [&](std::size_t b) {
+      const int row0 = int(b) * height, row1 = std::min(row0 + height, int(N)) - 1;
+      std::size_t entered = 0;
+      for (const int j : bands[b]) {
+        if (!EnterFaceRows(faces[std::size_t(j)], row0, row1, DepthMap.data(), N, pass)) return pass.GaveUp();
+        if (++entered == 256) pass.Advance(std::exchange(entered, 0));
+      }
+      pass.Advance(entered);
+    }, group.c > 0);
+    if (!complete) return;
+    if (progress) progress->GroupDone(g);
+    first += std::int32_t(c);
   }
 }

@@ -31,7 +31,8 @@ struct TDepthCell {
 #pragma pack(pop)
 static_assert(sizeof(TDepthCell) == 12, "depth-map cells are packed 12-byte records");
 
-using TDepthMap = CheckedVector<TDepthCell>;  // a failed allocation throws in every build
+// A failed allocation throws in every build; the builder fills the cells on several threads.
+using TDepthMap = CheckedUninitVector<TDepthCell>;
 using TDepthNormals = std::vector<double>;
 
 // Dp of an empty cell (its ID is -1).
@@ -54,6 +55,20 @@ void DecToRad2(double& A, double& B);
 // Projects model point P into depth-map space: rotation by B about the Z axis, then by A about the
 // X axis, then each component Scale * q + Offset - 1.0 (the builders and lookups pass DW).
 void setview(int Scale, int Offset, const TDbl3D& P, double A, double B, TDbl3D& Q);
+
+// setview for one stage, with the cosines and sines of A and B worked out once.
+class TLightView {
+ public:
+  TLightView(int Scale, int Offset, double A, double B);
+  // setview(Scale, Offset, P, A, B, Q).
+  void Project(const TDbl3D& P, TDbl3D& Q) const;
+  // Project of a face's three corners.
+  void Face(const T3Dbl3D& v, T3Dbl3D& P) const;
+
+ private:
+  double scale_, offset_;
+  double cosA_, sinA_, cosB_, sinB_;
+};
 // setview of a face's three corners.
 void FaceToView(const T3Dbl3D& v, int Scale, int DW, double A, double B, T3Dbl3D& P);
 // The point with barycentric weights (1 - s - t, s, t) on the projected face P.
@@ -61,6 +76,16 @@ inline TDbl3D ViewPointAt(const T3Dbl3D& P, double s, double t) {
   const double w0 = 1 - s - t;
   return {w0 * P[0][0] + s * P[1][0] + t * P[2][0], w0 * P[0][1] + s * P[1][1] + t * P[2][1],
           w0 * P[0][2] + s * P[1][2] + t * P[2][2]};
+}
+
+// x rounded half away from zero (as std::round) into i, for looking up depth-map cells; false for
+// values of 2^52 or more in size and for values that are not numbers, which lie in no map.
+inline bool RoundHalfAway(double x, long long& i) {
+  if (!(x < 0x1p52 && x > -0x1p52)) return false;
+  i = (long long)x;  // toward zero
+  const double rest = x - double(i);  // exact
+  i += (long long)(rest >= 0.5) - (long long)(rest <= -0.5);  // without branches: rest is random
+  return true;
 }
 
 // The side N = 2 DW - 1 of the depth map, which the stages that look it up need built with this
@@ -74,8 +99,13 @@ void CheckDepthNormalsFit(const TOBJStates& model);
 // largest depth; on equal depth the face entered first keeps it. Faces are clipped to the map;
 // degenerate faces (no area in x and y) enter nothing.
 //
-// With ctx (a bake worker's build) the stop request is tested before each face, returning at once
-// with the faces entered so far kept, and the progress counter advances after each face.
+// The map is built on the pool threads, each band of rows entering every face in order, so the
+// map does not depend on the number of threads. With ctx (a bake worker's build) the stop request
+// is tested before each group's faces and, while they are entered, inside the walk of each face;
+// a stop returns soon with what has been entered so far kept: in each band of rows every face up
+// to some face, which may be entered in part (every cell still holds a depth and the face that
+// entered it, or is empty). The progress counter moves while each group is entered and reaches
+// base + (g + 1) * 100 when group g is complete.
 //
 // DW must be at least 1 and DepthNormals must cover every face (std::invalid_argument otherwise,
 // DepthMap unchanged). When the memory for the map cannot be had, std::bad_alloc is thrown and

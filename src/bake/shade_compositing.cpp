@@ -3,8 +3,9 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "bake/stage_pass.h"
+#include "bake/texel_bands.h"
 #include "bake/texel_order.h"
-#include "bake/texel_walk.h"
 #include "bake/texture_set.h"
 #include "imaging/pixel_helpers.h"
 #include "settings/settings.h"
@@ -45,27 +46,32 @@ void TxDrawShadowPhong(const TDbl3D& Light, const TDbl3D& Eye, const TOBJStates&
   Dbl3DNormalize(Eye, V);
   Dbl3DAdd(Eye, L, H);
   Dbl3DNormalize(H, H);
+  // Made at the first group that is walked, so that a stop seen before it costs nothing.
   TTxShadowMap GreyMap, AlphaMap;
-  TxShadowMapCreate(GreyMap);
-  TxShadowMapCreate(AlphaMap);
   const double shadowWeight = SelfShadow;
   const double shadowRest = double(100 - SelfShadow) / 100;
   const double aoWeight = AOValue;
   const double aoRest = double(100 - AOValue) / 100;
   for (int g = 0; g < model.Count; ++g) {
     const TOBJState& group = model.CS[g];
-    TxShadowMapInit(GreyMap, ShadowMapEmpty);
-    TxShadowMapInit(AlphaMap, ShadowMapEmpty);
     TTxLayer& layer = Textures[g]->Tx[6];
     Textures[g]->LayerInit(6);
     layer.b = true;
+    if (group.c > 0 && ctx.StopRequested()) return;
+    if (GreyMap.empty()) {
+      GreyMap.Assign(std::size_t(TxWidth), ShadowMapEmpty);
+      AlphaMap.Assign(std::size_t(TxWidth), ShadowMapEmpty);
+    } else {
+      TxShadowMapInit(GreyMap, ShadowMapEmpty);
+      TxShadowMapInit(AlphaMap, ShadowMapEmpty);
+    }
     const TTxShadowMap& shadow = ShadowMaps[g];
     const TTxShadowMap& ao = AOMaps[g];
-    for (int k = 0; k < group.c; ++k) {
-      if (ctx.StopRequested()) return;
-      const TObjFace& F = group.f[k];
-      TxWalkFace(F.t, group.UVProf, [&](int tu, int tv, double s, double t) {
-        const TDbl3D N = NormalFunc(F, s, t);
+    const TTexelBands bands(group);
+    TStagePass pass(&ctx, &progress, g, bands.Units());
+    const bool complete = pass.Run(bands.Count(), [&](std::size_t b) {
+      bands.Walk(b, pass, [&](int j, int tu, int tv, double s, double t) {
+        const TDbl3D N = NormalFunc(group.f[std::size_t(j)], s, t);
         const double sh = shadowWeight * shadow[tu][tv] / 100 + shadowRest;
         const double oc = aoWeight * ao[tu][tv] / 100 + aoRest;
         const double S = sh < oc ? sh : oc;
@@ -75,9 +81,11 @@ void TxDrawShadowPhong(const TDbl3D& Light, const TDbl3D& Eye, const TOBJStates&
         const double sp = Limit01(Spec);
         GreyMap[tu][tv] = d + sp == 0 ? 0 : sp / (d + sp);
         AlphaMap[tu][tv] = (1 - sp) * d + sp;
+        return true;
       });
-      progress.FaceDone(g, k, group.c);
-    }
+    }, false);
+    if (!complete) return;
+    progress.GroupDone(g);
     TxShadowMapBlurAll(AlphaMap, 1.0);
     TxShadowMapBlurAll(GreyMap, 1.0);
     BitmapData data = layer.bmp.Map(MapAccess::Write);

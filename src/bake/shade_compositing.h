@@ -12,8 +12,10 @@
 // d = 1 - Diff and sp = Spec limited to [0, 1]; both grids are blurred (fill 1.0) and become the
 // layer's pixels $AARRGGBB, grey straight (not premultiplied). Light and Eye are unit vectors.
 //
-// The stop request is tested before each face: the call then returns with the current group's
-// layer empty but in use and later groups untouched. Progress advances after each face. Throws
+// Runs on the pool threads; the layers do not depend on their number. The stop request is tested
+// before each group's faces and inside the walk: the call then returns soon with the current
+// group's layer empty but in use and later groups untouched. Progress moves while a group is
+// walked and reaches base + (g + 1) * 100 when group g's faces are done. Throws
 // std::invalid_argument when Textures, their layers or the maps do not fit the model and TxWidth.
 void TxDrawShadowPhong(const TDbl3D& Light, const TDbl3D& Eye, const TOBJStates& model,
                        TNormalFunc NormalFunc, TLightingFunc LightFunc,

@@ -31,13 +31,17 @@ void TTxCSShadeWorker::Execute() {
   BakeContext& ctx = Context();
   Dbl3DNormalize(Light, Light);
   Dbl3DNormalize(Eye, Eye);
+  // Each map set made with the value its stage starts from (or keeps when it does not run): the
+  // cells the stage fills are empty, a map not built counts as fully lit, and without the depth
+  // map both stay 0.0 (shading gives them no weight).
+  const bool depth = SelfShadow > 0 || AOValue > 0;
   TTxShadowMaps ShadowMaps, AOMaps;
-  TxShadowMapsCreate(ShadowMaps, model.Count);
-  TxShadowMapsCreate(AOMaps, model.Count);
+  TxShadowMapsCreate(ShadowMaps, model.Count, !depth ? 0.0 : SelfShadow > 0 ? ShadowMapEmpty : 1.0);
+  TxShadowMapsCreate(AOMaps, model.Count, !depth ? 0.0 : AOValue > 0 ? ShadowMapEmpty : 1.0);
   CSToDepthNormals(model, Light);
   double A, B;
   DecToRad(Light, A, B);
-  if (SelfShadow > 0 || AOValue > 0) {
+  if (depth) {
     // The process-wide map is not left holding hundreds of megabytes when a stage throws.
     struct FreeDepthMap {
       ~FreeDepthMap() { DepthMapFree(); }
@@ -46,18 +50,8 @@ void TTxCSShadeWorker::Execute() {
     if (!(dw <= std::numeric_limits<int>::max())) throw std::invalid_argument("depth map width too large");
     const int DW = int(dw);
     TxCSToDepthMap(model, dpWidth, A, B, DW, &ctx);
-    if (SelfShadow > 0) {
-      TxShadowMapsInit(ShadowMaps, ShadowMapEmpty);
-      TxDepthMapToSelfShadow(model, dpWidth, DW, A, B, ShadowMaps);
-    } else {
-      TxShadowMapsInit(ShadowMaps, 1.0);
-    }
-    if (AOValue > 0) {
-      TxShadowMapsInit(AOMaps, ShadowMapEmpty);
-      CSToAmbientOcclusions(model, dpWidth, A, B, DW, AOMaps, ctx);
-    } else {
-      TxShadowMapsInit(AOMaps, 1.0);
-    }
+    if (SelfShadow > 0) TxDepthMapToSelfShadow(model, dpWidth, DW, A, B, ShadowMaps, &ctx);
+    if (AOValue > 0) CSToAmbientOcclusions(model, dpWidth, A, B, DW, AOMaps, ctx);
   }
   if (ShadingType == 3)
     TxDrawShadowSumi(model, ctx);

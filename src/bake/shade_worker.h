@@ -34,7 +34,9 @@ class TTxCSShadeWorker final : public TWorkerThread {
   // all 1.0), DepthMap emptied after them; then the Sumi stage when ShadingType is 3, otherwise
   // the shade compositing with the normal and lighting functions the settings select. After a
   // stop request every later stage is still entered and returns at its first test; the cast
-  // shadows have no test and run to their end.
+  // shadows, which report no progress, return at theirs too. The stages run on the pool threads
+  // (platform/thread_pool.h) and test the stop request inside their walks, so a stop is seen
+  // within milliseconds even inside one large face.
   void Execute() override;
 };
 

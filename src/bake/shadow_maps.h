@@ -3,10 +3,13 @@
 // cast-shadow stage that fills them from the depth map.
 #include <vector>
 
+#include "bake/flat_grid.h"
 #include "model/model.h"
 
-// TxWidth x TxWidth values indexed [column][row].
-using TTxShadowMap = std::vector<std::vector<double>>;
+class BakeContext;
+
+// TxWidth x TxWidth values indexed [column][row], in one block: Map[x] is column x.
+using TTxShadowMap = TFlatGrid<double>;
 // One map per texture group, in group order.
 using TTxShadowMaps = std::vector<TTxShadowMap>;
 
@@ -22,15 +25,15 @@ extern const double BlurKernel[5][5];
 void TxShadowMapCreate(TTxShadowMap& Map);
 void TxShadowMapFree(TTxShadowMap& Map);
 void TxShadowMapInit(TTxShadowMap& Map, double Value);
-// Count maps, each created as above.
-void TxShadowMapsCreate(TTxShadowMaps& Maps, int Count);
+// Count maps, each created as above but holding Value.
+void TxShadowMapsCreate(TTxShadowMaps& Maps, int Count, double Value = 0.0);
 void TxShadowMapsFree(TTxShadowMaps& Maps);
 void TxShadowMapsInit(TTxShadowMaps& Maps, double Value);
 
 // Reading the map as it was before the call: a written cell becomes the weighted mean of the
 // written cells of its 5 x 5 neighbourhood (itself included), an empty cell the mean of the
 // written cells among its eight neighbours, or Fill when there is none. Neighbours wrap around
-// every edge. Works on any square map.
+// every edge. Works on any square map; runs in place (no second map) on the pool threads.
 void TxShadowMapBlurAll(TTxShadowMap& Map, double Fill);
 
 // The cast-shadow stage. Needs DepthNormals and DepthMap built just before for this model with the
@@ -40,8 +43,13 @@ void TxShadowMapBlurAll(TTxShadowMap& Map, double Fill);
 // less than 0.1 depth units below it, else 0.0; points beyond the map use the nearest border cell.
 // Each group's map is then blurred with fill 0.0. Throws std::invalid_argument when the depth map,
 // the normals or the maps do not fit the model (nothing is written then).
+//
+// Runs on the pool threads (the maps do not depend on their number). Without ctx it runs to its
+// end; a bake worker passes its ctx so that a stop request ends it soon (tested before each group
+// and inside the walk), the current group's map then filled in part and not blurred. It moves no
+// progress counter.
 void TxDepthMapToSelfShadow(const TOBJStates& model, int Scale, int DW, double A, double B,
-                            TTxShadowMaps& Maps);
+                            TTxShadowMaps& Maps, BakeContext* ctx = nullptr);
 
 // Throws std::invalid_argument unless Maps holds at least Count maps of TxWidth x TxWidth cells.
 void TxShadowMapsCheck(const TTxShadowMaps& Maps, int Count);

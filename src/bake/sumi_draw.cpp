@@ -1,5 +1,6 @@
 #include "bake/sumi_draw.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "bake/shade_compositing.h"
+#include "bake/stage_pass.h"
+#include "bake/texel_bands.h"
 #include "bake/texel_order.h"
 #include "bake/texel_walk.h"
 #include "bake/texture_set.h"
@@ -15,6 +18,8 @@
 #include "settings/settings.h"
 
 namespace {
+
+const std::atomic<bool> kNeverCancelled{false};
 
 // The texel position of texture coordinate x, TxWidth - 1 per unit.
 double TexelPos(double x) { return (TxWidth - 1) * x; }
@@ -95,14 +100,26 @@ void SumiFaceDraw(int g, int RegionCount, const TOBJState& State, TTxShadowMap& 
   for (int r = 0; r < RegionCount; ++r) {
     if (facesOf[r].empty()) continue;
     cells.clear();
-    for (int k : facesOf[r])
-      TxWalkFace(State.f[k].t, State.UVProf, [&](int tu, int tv, double, double) {
-        const std::size_t id = std::size_t(tu) * W + tv;
-        if (stamp[id] != r) {
-          stamp[id] = r;
-          cells.push_back(int(id));
-        }
-      });
+    auto take = [&](int tu, int tv, double, double) {
+      const std::size_t id = std::size_t(tu) * W + tv;
+      if (stamp[id] != r) {
+        stamp[id] = r;
+        cells.push_back(int(id));
+      }
+      return true;
+    };
+    // Which cells, not in what order: a face wrapping around the texture many times is walked
+    // once per texel.
+    for (int k : facesOf[r]) {
+      TUVSetup S;
+      const double det = UVProc(State.f[k].t, State.UVProf, S);
+      if (det != 0 && S.x0 <= S.x1 && S.y0 <= S.y1 && TxWalkIsWrapping(S)) {
+        TSettledTexels settled(W, W);
+        TxWalkFaceLastVisits(S, det, 0, W, settled, kNeverCancelled, take);
+      } else {
+        TxWalkFace(State.f[k].t, State.UVProf, take);
+      }
+    }
     // Sweeps d = 0, 1, ...: an empty region cell next to (eight neighbours, wrapping) a cell
     // holding d gets d + 1. A breadth-first walk from the line cells gives the same values with
     // one visit per cell: layer d holds the cells set in sweep d - 1.
@@ -203,12 +220,16 @@ void TxDrawShadowSumi(const TOBJStates& model, BakeContext& ctx) {
       ForEachTexel(W, [&](int x, int y) { EdgeMap[x][y] = (double(data.PixelAt(x, y)[0]) - 127) / 127; });
     }
     TxShadowMapInit(CoverMap, ShadowMapEmpty);
-    for (int k = 0; k < group.c; ++k) {
-      if (ctx.StopRequested()) return;
-      TxWalkFace(group.f[k].t, group.UVProf,
-                 [&](int tu, int tv, double, double) { CoverMap[tu][tv] = 0.0; });
-      progress.FaceDone(g, k, group.c);
-    }
+    const TTexelBands bands(group);
+    TStagePass pass(&ctx, &progress, g, bands.Units());
+    const bool complete = pass.Run(bands.Count(), [&](std::size_t b) {
+      bands.Walk(b, pass, [&](int, int tu, int tv, double, double) {
+        CoverMap[tu][tv] = 0.0;
+        return true;
+      });
+    }, group.c > 0);
+    if (!complete) return;
+    progress.GroupDone(g);
     TxShadowMapBlurAll(CoverMap, 1.0);
     BitmapData data = layer.bmp.Map(MapAccess::Write);
     ForEachTexel(W, [&](int x, int y) {

@@ -1,6 +1,7 @@
 #include "bake/sumi_edges.h"
 
 #include "bake/sumi_corner_index.h"
+#include "platform/thread_pool.h"
 #include "settings/settings.h"
 
 namespace {
@@ -78,11 +79,16 @@ void SumiEdgeGet(const TOBJStates& CS, TSumi& Sumi) {
       s.e = {0, 0, 0};
     }
   const TSumiCornerIndex index(CS, Sumi);
-  std::vector<TSumiCornerIndex::Edge> found;
-  for (int k = 0; k < index.FaceCount(); ++k) {
-    TSumiFace& s = Sumi[index.Group(k)][index.Index(k)];
-    if (s.g == -2) continue;
-    const TObjFace& F = index.Face(k);
-    for (int i = 0; i < 3; ++i) s.e[i] = SumiEdgeGet1(index, found, F.v[i], F.v[NextCorner[i]], F.np);
-  }
+  // Each face weighs its own edges: runs of faces on the pool threads.
+  const std::size_t n = std::size_t(index.FaceCount());
+  const std::size_t runs = (n + 2047) / 2048;
+  ParallelFor(runs, [&](std::size_t run) {
+    std::vector<TSumiCornerIndex::Edge> found;
+    for (std::size_t k = PartBegin(n, runs, run); k < PartBegin(n, runs, run + 1); ++k) {
+      TSumiFace& s = Sumi[index.Group(int(k))][index.Index(int(k))];
+      if (s.g == -2) continue;
+      const TObjFace& F = index.Face(int(k));
+      for (int i = 0; i < 3; ++i) s.e[i] = SumiEdgeGet1(index, found, F.v[i], F.v[NextCorner[i]], F.np);
+    }
+  });
 }

@@ -2,6 +2,7 @@
 
 #include "bake/sumi_corner_index.h"
 #include "bake/sumi_edges.h"
+#include "platform/thread_pool.h"
 
 namespace {
 
@@ -26,35 +27,43 @@ void SumiGroupSet2(TRegions& R, int Old, int New) {
   if (a != b) R.parent[a] = b;
 }
 
-// Joins every face across the edge A -> B (an edge of a non-degenerate face running B -> A) into
-// Region.
-void SumiGroupSet1(TRegions& R, const TSumiCornerIndex& index,
-                   std::vector<TSumiCornerIndex::Edge>& found, int Region, const TDbl3D& A,
-                   const TDbl3D& B) {
-  index.ReverseEdges(A, B, found);
-  for (const auto& e : found) SumiGroupSet2(R, e.face, Region);
-}
-
 }  // namespace
 
 int SumiGroupGet(const TOBJStates& CS, TSumi& Sumi) {
   const TSumiCornerIndex index(CS, Sumi);
   const int n = index.FaceCount();
-  TRegions R(n);
-  std::vector<TSumiCornerIndex::Edge> found;
-  int firstDegenerate = -1;
-  for (int k = 0; k < n; ++k) {
-    const TSumiFace& s = Sumi[index.Group(k)][index.Index(k)];
-    if (s.g == -2) {
-      // All degenerate faces form one region of their own.
-      if (firstDegenerate < 0) firstDegenerate = k;
-      SumiGroupSet2(R, k, firstDegenerate);
-      continue;
+  // The faces across each smooth edge (edge A -> B: the edges of non-degenerate faces running
+  // B -> A), looked up on the pool threads, run by run of faces.
+  const std::size_t runs = (std::size_t(n) + 2047) / 2048;
+  std::vector<std::vector<int>> across(runs), first(runs);  // per run: faces, and each face's start
+  ParallelFor(runs, [&](std::size_t run) {
+    std::vector<TSumiCornerIndex::Edge> found;
+    for (std::size_t k = PartBegin(std::size_t(n), runs, run); k < PartBegin(std::size_t(n), runs, run + 1); ++k) {
+      first[run].push_back(int(across[run].size()));
+      const TSumiFace& s = Sumi[index.Group(int(k))][index.Index(int(k))];
+      if (s.g == -2) continue;
+      const TObjFace& F = index.Face(int(k));
+      for (int i = 0; i < 3; ++i) {
+        if (s.e[i] != 0) continue;
+        index.ReverseEdges(F.v[i], F.v[NextCorner[i]], found);
+        for (const auto& e : found) across[run].push_back(e.face);
+      }
     }
-    const TObjFace& F = index.Face(k);
-    for (int i = 0; i < 3; ++i)
-      if (s.e[i] == 0) SumiGroupSet1(R, index, found, k, F.v[i], F.v[NextCorner[i]]);
-  }
+    first[run].push_back(int(across[run].size()));
+  });
+  TRegions R(n);
+  int firstDegenerate = -1;
+  for (std::size_t run = 0, k = 0; run < runs; ++run)
+    for (std::size_t i = 0; i + 1 < first[run].size(); ++i, ++k) {
+      const TSumiFace& s = Sumi[index.Group(int(k))][index.Index(int(k))];
+      if (s.g == -2) {
+        // All degenerate faces form one region of their own.
+        if (firstDegenerate < 0) firstDegenerate = int(k);
+        SumiGroupSet2(R, int(k), firstDegenerate);
+        continue;
+      }
+      for (int j = first[run][i]; j < first[run][i + 1]; ++j) SumiGroupSet2(R, across[run][std::size_t(j)], int(k));
+    }
   // Regions numbered in the order of their first face.
   std::vector<int> number(n, -1);
   int count = 0;

@@ -3,30 +3,30 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 
 #include "bake/depth_map.h"
-#include "bake/texel_walk.h"
+#include "bake/stage_pass.h"
+#include "bake/texel_bands.h"
 #include "bake/texture_set.h"
 #include "imaging/pixel_helpers.h"
+#include "platform/thread_pool.h"
 #include "settings/settings.h"
 
-void VELUNEBmpCreate(TVELUNEBmp& Buf) {
-  const std::size_t w = std::size_t(std::max(TxWidth, 0));
-  Buf.assign(w, std::vector<TAlphaColor>(w, 0));
-}
+void VELUNEBmpCreate(TVELUNEBmp& Buf) { Buf.Assign(std::size_t(std::max(TxWidth, 0)), 0); }
 
-void VELUNEBmpFree(TVELUNEBmp& Buf) { TVELUNEBmp().swap(Buf); }
+void VELUNEBmpFree(TVELUNEBmp& Buf) { Buf.Release(); }
 
 void VELUNEBmpToBitmap(const TVELUNEBmp& Buf, Bitmap& Bmp) {
   const int w = int(Buf.size());
   if (Bmp.Width() != w || Bmp.Height() != w)
     throw std::invalid_argument("layer bitmap does not match the bake buffer");
   BitmapData data = Bmp.Map(MapAccess::Write);
-  for (int r = 0; r < w; ++r) {
-    const std::vector<TAlphaColor>& row = Buf[r];
-    for (int c = 0; c < w; ++c) data.SetPixel(c, r, row[c]);
-  }
+  ParallelFor(std::size_t(w), [&](std::size_t r) {
+    const std::span<const TAlphaColor> row = Buf[r];
+    for (int c = 0; c < w; ++c) data.SetPixel(c, int(r), row[std::size_t(c)]);
+  });
 }
 
 TAlphaColor TxGetPixel(const BitmapData& Src, const TSourcePlacement& P, double u, double v) {
@@ -94,29 +94,41 @@ void VeSrcToTxBasePBmp(const TOBJStates& model, const TTxShadowMaps& Maps, BakeC
     const TOBJState& group = model.CS[g];
     const TTxShadowMap& Map = Maps[g];
     TTxLayer& layer = Textures[g]->Tx[VeDir];
-    for (std::vector<TAlphaColor>& row : Buf) std::fill(row.begin(), row.end(), 0);
-    Bitmap32AInit(layer.bmp, 0);
+    Buf.Fill(0);
     layer.b = true;
-    for (int j = 0; j < group.c; ++j) {
-      if (ctx.StopRequested()) return;
-      const TObjFace& face = group.f[j];
+    const TTexelBands bands(group);
+    TStagePass pass(&ctx, &progress, g, bands.Units());
+    const bool complete = pass.Run(bands.Count(), [&](std::size_t b) {
+      int faceOf = -1;
       double su[3], sv[3];
-      for (int k = 0; k < 3; ++k) {
-        su[k] = face.v[k][view.Axis[0]] * view.Sign[0];
-        sv[k] = face.v[k][view.Axis[1]] * view.Sign[1];
-      }
-      TxWalkFace(face.t, group.UVProf, [&](int tu, int tv, double s, double t) {
-        if (sunrays && !(Map[tu][tv] > 0.9)) return;
+      bands.Walk(b, pass, [&](int j, int tu, int tv, double s, double t) {
+        // A texel the view does not reach takes nothing from any visit.
+        if (sunrays && !(Map[tu][tv] > 0.9)) return true;
+        if (j != faceOf) {
+          faceOf = j;
+          const TObjFace& face = group.f[std::size_t(j)];
+          for (int k = 0; k < 3; ++k) {
+            su[k] = face.v[k][view.Axis[0]] * view.Sign[0];
+            sv[k] = face.v[k][view.Axis[1]] * view.Sign[1];
+          }
+        }
         const double w0 = 1 - s - t;
         const TAlphaColor c = TxGetPixel(Src, P, w0 * su[0] + s * su[1] + t * su[2],
                                          w0 * sv[0] + s * sv[1] + t * sv[2]);
-        if (ColorA(c) != 0) Buf[tv][tu] = c;
+        if (ColorA(c) == 0) return false;
+        Buf[std::size_t(tv)][std::size_t(tu)] = c;  // a later face overwrites an earlier one
+        return true;
       });
-      progress.FaceDone(g, j, group.c);
+    }, group.c > 0);
+    if (!complete) {
+      // The layer as the group's start leaves it (the buffer replaces it when the group is done).
+      Bitmap32AInit(layer.bmp, 0);
+      return;
     }
+    progress.GroupDone(g);
     VELUNEBmpToBitmap(Buf, layer.bmp);
-    Bitmap32Blur(layer.bmp);
-    Bitmap32Blur(layer.bmp);
+    // The buffer, copied into the layer, is free until the next group: the padding works in it.
+    Bitmap32BlurTwice(layer.bmp, reinterpret_cast<std::uint8_t*>(Buf.data()));
   }
 }
 
@@ -134,10 +146,8 @@ void VELUNEAeraBake(const TOBJStates& model, int dpWidth, BakeContext& ctx) {
   double A, B;
   DecToRad2(A, B);
   TTxShadowMaps Maps;
-  TxShadowMapsCreate(Maps, model.Count);
-  if (BakeType == 1) {
-    TxShadowMapsInit(Maps, 1.0);
-  } else {
+  TxShadowMapsCreate(Maps, model.Count, BakeType == 1 ? 1.0 : ShadowMapEmpty);
+  if (BakeType != 1) {
     const TViewDirection& row = ViewDirectionTable[VeDir];
     TDbl3D L = {0, 0, 0};
     L[row.Axis[2]] = -row.Sign[2];
@@ -145,8 +155,7 @@ void VELUNEAeraBake(const TOBJStates& model, int dpWidth, BakeContext& ctx) {
     DepthMapRelease release;
     CSToDepthNormals(model, L);
     TxCSToDepthMap(model, dpWidth, A, B, dpWidth, &ctx);
-    TxShadowMapsInit(Maps, ShadowMapEmpty);
-    TxDepthMapToSelfShadow(model, dpWidth, dpWidth, A, B, Maps);
+    TxDepthMapToSelfShadow(model, dpWidth, dpWidth, A, B, Maps, &ctx);
   }
   VeSrcToTxBasePBmp(model, Maps, ctx);
 }

@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "bake/bake_context.h"
+#include "bake/flat_grid.h"
 #include "bake/shadow_maps.h"
 #include "bake/sources.h"
 #include "model/model.h"
 #include "platform/bitmap.h"
 
-// TxWidth rows of TxWidth colours $AARRGGBB, indexed [row][column]; 0 marks a texel that received
-// nothing.
-using TVELUNEBmp = std::vector<std::vector<TAlphaColor>>;
+// TxWidth rows of TxWidth colours $AARRGGBB, indexed [row][column], in one block; 0 marks a texel
+// that received nothing.
+using TVELUNEBmp = TFlatGrid<TAlphaColor>;
 
 // TxWidth x TxWidth entries, all 0.
 void VELUNEBmpCreate(TVELUNEBmp& Buf);
@@ -28,8 +29,10 @@ TAlphaColor TxGetPixel(const BitmapData& Src, const TSourcePlacement& P, double 
 // The projection stage: for every group, layer VeDir of Textures[g] is cleared to alpha 0, marked
 // in use, and receives the source colour of each covered texel (under "Sunrays" only where
 // Maps[g][tu][tv] > 0.9), a later face overwriting an earlier one; then it is padded by two
-// Bitmap32Blur passes. Stop request tested before each face (the current group's layer stays at
-// alpha 0, later groups untouched); progress advances after each face. Throws
+// Bitmap32Blur passes. Runs on the pool threads; the layers do not depend on their number. The
+// stop request is tested before each group's faces and inside the walk (the current group's layer
+// then stays at alpha 0, later groups untouched); progress moves while a group is walked and
+// reaches base + (g + 1) * 100 when group g's faces are done. Throws
 // std::invalid_argument, before touching any layer, when Textures (count, TxWidth) or Maps do not
 // fit the model.
 void VeSrcToTxBasePBmp(const TOBJStates& model, const TTxShadowMaps& Maps, BakeContext& ctx);

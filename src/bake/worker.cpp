@@ -34,8 +34,9 @@ void TWorkerThread::Run() {
 
 void RunWorker(TWorkerThread& W, const TWorkerPoll& poll, int interval_ms) {
   W.Start();
-  while (W.IsRunning()) {
-    if (poll) poll(W);
+  // Without a poll there is nothing to do meanwhile: wait for the thread's end itself.
+  while (poll && W.IsRunning()) {
+    poll(W);
     std::this_thread::sleep_for(std::chrono::milliseconds(interval_ms));
   }
   W.WaitFor();

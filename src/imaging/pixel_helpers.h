@@ -5,7 +5,8 @@
 #include "platform/bitmap.h"
 #include "platform/color.h"
 
-// Writes a into the alpha byte of every pixel; the colour bytes stay.
+// Writes a into the alpha byte of every pixel; the colour bytes stay. Runs on the pool threads, as
+// does Bitmap32Blur.
 void Bitmap32AInit(Bitmap& Bmp, std::uint8_t a);
 
 // The colour $AARRGGBB of the four bytes.
@@ -19,3 +20,7 @@ constexpr TAlphaColor RGBAToColor32(std::uint8_t r, std::uint8_t g, std::uint8_t
 // texture repeats) gets their mean colour divided by alpha (c * 255 / a) and their mean alpha,
 // rounded half up. Pixels with alpha above 0 stay; all neighbours are read as before the call.
 void Bitmap32Blur(Bitmap& Bmp);
+// Bitmap32Blur twice in a row, the first pass into Work and the second back into Bmp. Work is
+// memory of the caller's of Bmp's byte count, whose content is overwritten: a stage padding many
+// layers, or holding a buffer of the layer's size anyway, allocates nothing here.
+void Bitmap32BlurTwice(Bitmap& Bmp, std::uint8_t* Work);

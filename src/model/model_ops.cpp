@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "model/model.h"
+#include "platform/thread_pool.h"
 #include "settings/settings.h"
 
 void CSFree(TOBJStates& S) {
@@ -11,20 +14,33 @@ void CSFree(TOBJStates& S) {
   S.Count = 0;
 }
 
-void CSFNSet0(TOBJStates& S) {
+namespace {
+
+// f(face) for every face of every group, large groups on the pool threads (each face on its own).
+template <class F>
+void ForEveryFace(TOBJStates& S, F&& f) {
   for (int o = 0; o < S.Count; ++o) {
     TOBJState& g = S.CS[o];
-    for (int i = 0; i < g.c; ++i) {
-      TObjFace& face = g.f[i];
-      TDbl3D e1, e2;
-      Dbl3DSub(face.v[2], face.v[0], e1);
-      Dbl3DNormalize(e1, e1);
-      Dbl3DSub(face.v[1], face.v[0], e2);
-      Dbl3DNormalize(e2, e2);
-      Dbl3DCross(e1, e2, face.np);
-      Dbl3DNormalize(face.np, face.np);
-    }
+    const std::size_t c = std::size_t(std::max(g.c, 0));
+    const std::size_t chunks = (c + 16383) / 16384;
+    ParallelFor(chunks, [&](std::size_t part) {
+      for (std::size_t i = PartBegin(c, chunks, part); i < PartBegin(c, chunks, part + 1); ++i) f(g.f[i]);
+    });
   }
+}
+
+}  // namespace
+
+void CSFNSet0(TOBJStates& S) {
+  ForEveryFace(S, [](TObjFace& face) {
+    TDbl3D e1, e2;
+    Dbl3DSub(face.v[2], face.v[0], e1);
+    Dbl3DNormalize(e1, e1);
+    Dbl3DSub(face.v[1], face.v[0], e2);
+    Dbl3DNormalize(e2, e2);
+    Dbl3DCross(e1, e2, face.np);
+    Dbl3DNormalize(face.np, face.np);
+  });
 }
 
 namespace {
@@ -39,22 +55,18 @@ TDbl3D Half(const TDbl3D& a, const TDbl3D& b) {
 }  // namespace
 
 void CSFNSet2(TOBJStates& S) {
-  for (int o = 0; o < S.Count; ++o) {
-    TOBJState& g = S.CS[o];
-    for (int i = 0; i < g.c; ++i) {
-      TObjFace& face = g.f[i];
-      const bool s01 = Dbl3DisSame(face.v[0], face.v[1]);
-      const bool s12 = Dbl3DisSame(face.v[1], face.v[2]);
-      const bool s20 = Dbl3DisSame(face.v[2], face.v[0]);
-      if (s01 && s12) {
-        face.np = face.n[0];
-      } else if (s01 || s12) {
-        face.np = Half(face.n[0], face.n[2]);
-      } else if (s20) {
-        face.np = Half(face.n[0], face.n[1]);
-      }
+  ForEveryFace(S, [](TObjFace& face) {
+    const bool s01 = Dbl3DisSame(face.v[0], face.v[1]);
+    const bool s12 = Dbl3DisSame(face.v[1], face.v[2]);
+    const bool s20 = Dbl3DisSame(face.v[2], face.v[0]);
+    if (s01 && s12) {
+      face.np = face.n[0];
+    } else if (s01 || s12) {
+      face.np = Half(face.n[0], face.n[2]);
+    } else if (s20) {
+      face.np = Half(face.n[0], face.n[1]);
     }
-  }
+  });
 }
 
 void CSFNSet(TOBJStates& S) {
@@ -67,28 +79,40 @@ void CSMaximize(TOBJStates& S) {
   int seed = 0;
   while (seed < S.Count && S.CS[seed].c <= 0) ++seed;
   if (seed >= S.Count) return;
-  TDbl3D mn = S.CS[seed].f[0].v[0];
+  // The box: each run of faces from the seed, the runs then in order, which gives what one pass
+  // over every corner gives (the first of equal values kept).
+  const TDbl3D first = S.CS[seed].f[0].v[0];
+  TDbl3D mn = first;
   TDbl3D mx = mn;
+  auto take = [](TDbl3D& lo, TDbl3D& hi, const TDbl3D& p) {
+    for (int a = 0; a < 3; ++a) {
+      if (p[a] < lo[a]) lo[a] = p[a];
+      if (p[a] > hi[a]) hi[a] = p[a];
+    }
+  };
   for (int o = seed; o < S.Count; ++o) {
     const TOBJState& g = S.CS[o];
-    for (int i = 0; i < g.c; ++i)
-      for (const TDbl3D& p : g.f[i].v)
-        for (int a = 0; a < 3; ++a) {
-          if (p[a] < mn[a]) mn[a] = p[a];
-          if (p[a] > mx[a]) mx[a] = p[a];
-        }
+    const std::size_t c = std::size_t(std::max(g.c, 0));
+    const std::size_t chunks = (c + 16383) / 16384;
+    std::vector<std::array<TDbl3D, 2>> boxes(chunks, {first, first});
+    ParallelFor(chunks, [&](std::size_t part) {
+      for (std::size_t i = PartBegin(c, chunks, part); i < PartBegin(c, chunks, part + 1); ++i)
+        for (const TDbl3D& p : g.f[i].v) take(boxes[part][0], boxes[part][1], p);
+    });
+    for (const auto& box : boxes) {
+      take(mn, mx, box[0]);
+      take(mn, mx, box[1]);
+    }
   }
   TDbl3D ext;
   Dbl3DSub(mx, mn, ext);
   const double m = std::max(std::max(ext[0], ext[1]), ext[2]);
   // All corners at one point (or no usable extent): there is no scale to fit by.
   if (!(m > 0) || !std::isfinite(m)) return;
-  for (int o = seed; o < S.Count; ++o) {
-    TOBJState& g = S.CS[o];
-    for (int i = 0; i < g.c; ++i)
-      for (TDbl3D& p : g.f[i].v)
-        for (int a = 0; a < 3; ++a) p[a] = 2 * (p[a] - mn[a]) / m - ext[a] / m;
-  }
+  ForEveryFace(S, [&](TObjFace& face) {
+    for (TDbl3D& p : face.v)
+      for (int a = 0; a < 3; ++a) p[a] = 2 * (p[a] - mn[a]) / m - ext[a] / m;
+  });
 }
 
 namespace {

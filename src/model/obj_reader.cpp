@@ -3,10 +3,12 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <utility>
 
 #include "model/reader_common.h"
 #include "platform/file_stream.h"
 #include "platform/path_text.h"
+#include "platform/thread_pool.h"
 #include "platform/ui_hooks.h"
 
 namespace {
@@ -19,9 +21,10 @@ struct ObjReadError {
 };
 
 // An index is resolved into the list, or to the zero entry when it names nothing read so far.
+// count is the number of entries read before the line (the list may hold more).
 template <class T>
-T ResolveIndex(const std::vector<T>& list, int idx) {
-  const std::int64_t count = std::int64_t(list.size());
+T ResolveIndex(const std::vector<T>& list, std::size_t read, int idx) {
+  const std::int64_t count = std::int64_t(read);
   const std::int64_t i = idx > 0 ? std::int64_t(idx) - 1 : count + idx;
   if (i < 0 || i >= count) return T{};
   return list[std::size_t(i)];
@@ -51,6 +54,11 @@ struct ObjLists {
   std::vector<TDbl3D> ObjNormalList;
 };
 
+// How many entries of each list the lines before a line have read.
+struct ListCounts {
+  std::size_t v = 0, vt = 0, vn = 0;
+};
+
 // The subfields of a corner at "/". Corners without quotes and blanks (nearly all) are cut here
 // directly; the others go through the general field splitting.
 std::size_t CornerSubfields(std::string_view field, std::string_view (&sub)[3], TextFields& split) {
@@ -73,18 +81,45 @@ std::size_t CornerSubfields(std::string_view field, std::string_view (&sub)[3], 
   return field.empty() ? 0 : count;
 }
 
-Corner ReadCorner(std::string_view field, const ObjLists& lists, TextFields& split) {
+Corner ReadCorner(std::string_view field, const ObjLists& lists, const ListCounts& read,
+                  TextFields& split) {
   std::string_view sub[3];
   const std::size_t k = CornerSubfields(field, sub, split);
   const std::string_view first = k >= 1 ? sub[0] : std::string_view();
   Corner c;
-  c.v = fvIndex(lists.ObjVertexList, ReadIndex(first));
-  c.t = ftIndex(lists.ObjTexCoordList, ReadIndex(k >= 2 ? sub[1] : first));
+  c.v = ResolveIndex(lists.ObjVertexList, read.v, ReadIndex(first));
+  c.t = ResolveIndex(lists.ObjTexCoordList, read.vt, ReadIndex(k >= 2 ? sub[1] : first));
   c.has_normal = k == 3;
   // A corner without a normal index counts with the zero normal when its triangle is tested.
-  c.n = c.has_normal ? fnIndex(lists.ObjNormalList, ReadIndex(sub[2])) : Dbl3DZero;
+  c.n = c.has_normal ? ResolveIndex(lists.ObjNormalList, read.vn, ReadIndex(sub[2])) : Dbl3DZero;
   return c;
 }
+
+// The kinds of line the data pass reads, tested in this order.
+enum class LineKind : std::uint8_t { Other, UseMtl, Vertex, TexCoord, Normal, Face };
+
+LineKind KindOf(std::string_view line) {
+  if (StartsWith(line, "usemtl ")) return LineKind::UseMtl;  // used only with two fields or more
+  if (StartsWith(line, "v ")) return LineKind::Vertex;
+  if (StartsWith(line, "vt")) return LineKind::TexCoord;
+  if (StartsWith(line, "vn")) return LineKind::Normal;
+  if (StartsWith(line, "f")) return LineKind::Face;
+  return LineKind::Other;
+}
+
+// A run of lines read by one task of the data pass.
+struct LineRun {
+  std::size_t first, end;       // lines [first, end)
+  ListCounts counts;            // entries its lines add to the lists
+  ListCounts before;            // entries the lines before it read
+  std::size_t approx_faces = 0;  // triangles by counting the face lines' tokens
+  int group_at_start = 0;       // the current group at its first line
+  std::size_t failed = kNoLine;  // the first line that cannot be read
+  std::size_t exact_faces = 0;   // the triangles its face lines give
+  std::vector<TObjFace> faces;   // in line order
+  std::vector<std::pair<int, std::size_t>> runs;  // (group, number of faces) in line order
+  static constexpr std::size_t kNoLine = std::size_t(-1);
+};
 
 // The number of runs of characters above code 32: the field count of a line without quotes.
 std::size_t CountTokens(std::string_view line) {
@@ -161,90 +196,180 @@ int ReadObj(TOBJStates& S, const std::string& FileName, std::string& text,
     }
   }
 
-  // Pass 2: the groups, and about how many entries and triangles each list and group will receive.
-  GroupList groups;
-  std::vector<std::size_t> face_counts(1, 0);
-  std::size_t vertex_count = 0, texcoord_count = 0, normal_count = 0, total_faces = 0;
-  int group = 0;
-  for (const std::string_view line : lines) {
-    current = line;
-    if (StartsWith(line, "usemtl ")) {
-      fields.Split(line);
-      if (fields.Count() >= 2) {
-        group = groups.Add(groupname(fields[1], materials));
-        if (face_counts.size() <= std::size_t(group)) face_counts.resize(std::size_t(group) + 1, 0);
-        continue;
+  // Pass 2 and 3 on the pool threads, run by run of lines, with what must follow the file's order
+  // (groups, list counts, the face limit, the first failing line) settled between the steps.
+  const std::size_t line_count = lines.size();
+  const std::size_t run_count = (line_count + 8191) / 8192;
+  std::vector<LineRun> runs(run_count);
+  std::vector<LineKind> kinds(line_count);
+  ParallelFor(run_count, [&](std::size_t r) {
+    LineRun& run = runs[r];
+    run.first = PartBegin(line_count, run_count, r);
+    run.end = PartBegin(line_count, run_count, r + 1);
+    for (std::size_t i = run.first; i < run.end; ++i) {
+      const LineKind kind = kinds[i] = KindOf(lines[i]);
+      if (kind == LineKind::Vertex) {
+        ++run.counts.v;
+      } else if (kind == LineKind::TexCoord) {
+        ++run.counts.vt;
+      } else if (kind == LineKind::Normal) {
+        ++run.counts.vn;
+      } else if (kind == LineKind::Face) {
+        // Enough for an early size check; quotes may make it a little off.
+        const std::size_t n = CountTokens(lines[i]);
+        if (n >= 4) run.approx_faces += n - 3;
       }
     }
-    if (StartsWith(line, "v ")) {
-      ++vertex_count;
-    } else if (StartsWith(line, "vt")) {
-      ++texcoord_count;
-    } else if (StartsWith(line, "vn")) {
-      ++normal_count;
-    } else if (StartsWith(line, "f")) {
-      // Enough for the reservations and an early size check; quotes may make it a little off.
-      const std::size_t n = CountTokens(line);
-      if (n < 4) continue;
-      face_counts[std::size_t(group)] += n - 3;
-      total_faces += n - 3;
-      if (total_faces > kReaderMaxFaces) return -1;
+  });
+
+  // Pass 2: the groups in the order of their first "usemtl " line, and the early size check.
+  GroupList groups;
+  std::vector<int> group_of_usemtl(line_count, -1);
+  ListCounts read;
+  std::size_t total_faces = 0;
+  int group = 0;
+  for (LineRun& run : runs) {
+    run.before = read;
+    read.v += run.counts.v, read.vt += run.counts.vt, read.vn += run.counts.vn;
+    run.group_at_start = group;
+    if (total_faces + run.approx_faces > kReaderMaxFaces) {
+      // The line where the count passes the limit.
+      for (std::size_t i = run.first; i < run.end; ++i) {
+        current = lines[i];
+        if (kinds[i] != LineKind::Face) continue;
+        const std::size_t n = CountTokens(lines[i]);
+        if (n >= 4 && (total_faces += n - 3) > kReaderMaxFaces) return -1;
+      }
+    }
+    total_faces += run.approx_faces;
+    for (std::size_t i = run.first; i < run.end; ++i) {
+      if (kinds[i] != LineKind::UseMtl) continue;
+      current = lines[i];
+      fields.Split(lines[i]);
+      if (fields.Count() < 2) {
+        kinds[i] = LineKind::Other;  // read as no keyword: it begins with none of the others
+        continue;
+      }
+      group = group_of_usemtl[i] = groups.Add(groupname(fields[1], materials));
     }
   }
   if (groups.Names().empty()) groups.Add("noname");
 
   S.Count = int(groups.Names().size());
   S.CS.assign(groups.Names().size(), TOBJState{});
-  for (std::size_t g = 0; g < S.CS.size(); ++g) {
-    S.CS[g].name = groups.Names()[g];
-    S.CS[g].f.reserve(face_counts[g]);
-  }
+  for (std::size_t g = 0; g < S.CS.size(); ++g) S.CS[g].name = groups.Names()[g];
 
-  // Pass 3: the data.
+  // Pass 3: the data. First the lists, each entry at its place in file order...
   ObjLists lists;
-  lists.ObjVertexList.reserve(vertex_count);
-  lists.ObjTexCoordList.reserve(texcoord_count);
-  lists.ObjNormalList.reserve(normal_count);
-  TextFields sub;
-  std::vector<Corner> corners;
-  std::size_t read_faces = 0;
-  group = 0;
-  for (const std::string_view line : lines) {
-    current = line;
-    if (StartsWith(line, "usemtl ")) {
-      fields.Split(line);
-      if (fields.Count() >= 2) {
-        group = groups.IndexOf(groupname(fields[1], materials));
-        continue;
+  lists.ObjVertexList.resize(read.v);
+  lists.ObjTexCoordList.resize(read.vt);
+  lists.ObjNormalList.resize(read.vn);
+  ParallelFor(run_count, [&](std::size_t r) {
+    LineRun& run = runs[r];
+    TextFields f;
+    ListCounts at = run.before;
+    for (std::size_t i = run.first; i < run.end && run.failed == LineRun::kNoLine; ++i) {
+      const LineKind kind = kinds[i];
+      if (kind != LineKind::Vertex && kind != LineKind::TexCoord && kind != LineKind::Normal) continue;
+      f.Split(lines[i]);
+      if (kind == LineKind::Vertex) {
+        if (f.Count() < 4) run.failed = i;
+        else lists.ObjVertexList[at.v++] = {StrtoDblDef(f[1]), StrtoDblDef(f[2]), StrtoDblDef(f[3])};
+      } else if (kind == LineKind::TexCoord) {
+        if (f.Count() < 3) run.failed = i;
+        else lists.ObjTexCoordList[at.vt++] = {StrtoDblDef(f[1]), 1 - StrtoDblDef(f[2])};
+      } else {
+        if (f.Count() < 4) run.failed = i;
+        else lists.ObjNormalList[at.vn++] = {StrtoDblDef(f[1]), StrtoDblDef(f[2]), StrtoDblDef(f[3])};
       }
     }
-    if (StartsWith(line, "v ")) {
-      fields.Split(line);
-      if (fields.Count() < 4) return -1;
-      lists.ObjVertexList.push_back(
-          {StrtoDblDef(fields[1]), StrtoDblDef(fields[2]), StrtoDblDef(fields[3])});
-    } else if (StartsWith(line, "vt")) {
-      fields.Split(line);
-      if (fields.Count() < 3) return -1;
-      lists.ObjTexCoordList.push_back({StrtoDblDef(fields[1]), 1 - StrtoDblDef(fields[2])});
-    } else if (StartsWith(line, "vn")) {
-      fields.Split(line);
-      if (fields.Count() < 4) return -1;
-      lists.ObjNormalList.push_back(
-          {StrtoDblDef(fields[1]), StrtoDblDef(fields[2]), StrtoDblDef(fields[3])});
-    } else if (StartsWith(line, "f")) {
-      fields.Split(line);
-      if (fields.Count() < 4) continue;
-      read_faces += fields.Count() - 3;
-      if (read_faces > kReaderMaxFaces) return -1;
-      corners.clear();
-      for (std::size_t i = 1; i < fields.Count(); ++i)
-        corners.push_back(ReadCorner(fields[i], lists, sub));
-      TOBJState& o = S.CS[std::size_t(group)];
-      AppendFan(corners, o.f);
-      o.c = int(o.f.size());
+  });
+  // ... then the faces, each resolved against the entries read before its line.
+  std::size_t first_failed = LineRun::kNoLine;
+  for (const LineRun& run : runs) first_failed = std::min(first_failed, run.failed);
+  // A model of one group (the usual case) gets its face array meanwhile, from the counted size.
+  const bool one_group = S.CS.size() == 1 && first_failed == LineRun::kNoLine;
+  ParallelFor(run_count + (one_group ? 1 : 0), [&](std::size_t r) {
+    if (r == run_count) return S.CS[0].f.resize(total_faces);
+    LineRun& run = runs[r];
+    run.faces.reserve(run.approx_faces);
+    TextFields f, sub;
+    std::vector<Corner> corners;
+    ListCounts at = run.before;
+    int g = run.group_at_start;
+    for (std::size_t i = run.first; i < run.end && i < first_failed; ++i) {
+      switch (kinds[i]) {
+        case LineKind::UseMtl:
+          g = group_of_usemtl[i];
+          break;
+        case LineKind::Vertex:
+          ++at.v;
+          break;
+        case LineKind::TexCoord:
+          ++at.vt;
+          break;
+        case LineKind::Normal:
+          ++at.vn;
+          break;
+        case LineKind::Face: {
+          f.Split(lines[i]);
+          if (f.Count() < 4) break;
+          corners.clear();
+          for (std::size_t k = 1; k < f.Count(); ++k) corners.push_back(ReadCorner(f[k], lists, at, sub));
+          AppendFan(corners, run.faces);
+          run.exact_faces += f.Count() - 3;
+          if (run.runs.empty() || run.runs.back().first != g) run.runs.push_back({g, 0});
+          run.runs.back().second += f.Count() - 3;
+          break;
+        }
+        case LineKind::Other:
+          break;
+      }
     }
+  });
+
+  // The first line that fails: a list line that cannot be read, or the face that passes the limit.
+  std::size_t read_faces = 0;
+  for (const LineRun& run : runs) {
+    if (run.first >= first_failed) break;
+    if (read_faces + run.exact_faces > kReaderMaxFaces) {
+      for (std::size_t i = run.first; i < run.end && i < first_failed; ++i) {
+        if (kinds[i] != LineKind::Face) continue;
+        fields.Split(lines[i]);
+        if (fields.Count() >= 4 && (read_faces += fields.Count() - 3) > kReaderMaxFaces) {
+          current = lines[i];
+          return -1;
+        }
+      }
+    }
+    read_faces += run.exact_faces;
   }
+  if (first_failed != LineRun::kNoLine) {
+    current = lines[first_failed];
+    return -1;
+  }
+
+  // Every group's faces: the runs' pieces in line order, copied on the pool threads.
+  std::vector<std::size_t> group_faces(S.CS.size(), 0);
+  std::vector<std::vector<std::size_t>> place(run_count);  // per run and piece: its first face
+  for (std::size_t r = 0; r < run_count; ++r)
+    for (const auto& [g, n] : runs[r].runs) {
+      place[r].push_back(group_faces[std::size_t(g)]);
+      group_faces[std::size_t(g)] += n;
+    }
+  for (std::size_t g = 0; g < S.CS.size(); ++g) {
+    S.CS[g].f.resize(group_faces[g]);
+    S.CS[g].c = int(group_faces[g]);
+  }
+  ParallelFor(run_count, [&](std::size_t r) {
+    auto from = runs[r].faces.begin();
+    for (std::size_t k = 0; k < runs[r].runs.size(); ++k) {
+      const auto [g, n] = runs[r].runs[k];
+      std::copy(from, from + std::ptrdiff_t(n), S.CS[std::size_t(g)].f.begin() + std::ptrdiff_t(place[r][k]));
+      from += std::ptrdiff_t(n);
+    }
+    std::vector<TObjFace>().swap(runs[r].faces);
+  });
 
   // A file without any face gives no model: the caller shows the default sphere instead.
   if (read_faces == 0) {
@@ -287,15 +412,15 @@ std::string groupname(std::string_view Mat, const TMaterials& Materials) {
 }
 
 TDbl3D fvIndex(const std::vector<TDbl3D>& ObjVertexList, int idx) {
-  return ResolveIndex(ObjVertexList, idx);
+  return ResolveIndex(ObjVertexList, ObjVertexList.size(), idx);
 }
 
 TDbl2D ftIndex(const std::vector<TDbl2D>& ObjTexCoordList, int idx) {
-  return ResolveIndex(ObjTexCoordList, idx);
+  return ResolveIndex(ObjTexCoordList, ObjTexCoordList.size(), idx);
 }
 
 TDbl3D fnIndex(const std::vector<TDbl3D>& ObjNormalList, int idx) {
-  return ResolveIndex(ObjNormalList, idx);
+  return ResolveIndex(ObjNormalList, ObjNormalList.size(), idx);
 }
 
 int CSLoadObj(TOBJStates& S, const std::string& FileName) {

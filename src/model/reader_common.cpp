@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/number_text.h"
+#include "platform/thread_pool.h"
 
 namespace {
 
@@ -131,20 +132,40 @@ std::vector<std::string_view> CleanTextLines(std::string& text) {
   }
   char* const begin = text.data();
   char* const end = begin + text.size();
-  for (char* p = begin; (p = static_cast<char*>(std::memchr(p, '\t', std::size_t(end - p)))); ++p)
-    *p = ' ';
-  std::vector<std::string_view> lines;
-  const char* p = begin;
-  while (p < end) {
-    // The line ends at the first LF or CR; CR alone is rare, so look for LF first.
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
-    if (!lf) lf = end;
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(lf - p)));
-    const char* e = cr ? cr : lf;
-    lines.push_back(TrimControl(std::string_view(p, std::size_t(e - p))));
-    if (e < end && *e == '\r' && e + 1 < end && e[1] == '\n') ++e;
-    p = e + 1;
+  // Pieces of about 1 MiB, each ending just after an LF (which always ends a line, alone or after
+  // a CR), cleaned on the pool threads; their lines then follow each other in order.
+  std::vector<char*> cuts{begin};
+  constexpr std::size_t kPiece = std::size_t(1) << 20;
+  while (std::size_t(end - cuts.back()) > kPiece) {
+    char* lf = static_cast<char*>(std::memchr(cuts.back() + kPiece, '\n', std::size_t(end - cuts.back()) - kPiece));
+    if (!lf || lf + 1 == end) break;
+    cuts.push_back(lf + 1);
   }
+  cuts.push_back(end);
+  std::vector<std::vector<std::string_view>> pieces(cuts.size() - 1);
+  ParallelFor(pieces.size(), [&](std::size_t k) {
+    char* const from = cuts[k];
+    char* const to = cuts[k + 1];
+    for (char* p = from; (p = static_cast<char*>(std::memchr(p, '\t', std::size_t(to - p)))); ++p) *p = ' ';
+    std::vector<std::string_view>& lines = pieces[k];
+    const char* p = from;
+    while (p < to) {
+      // The line ends at the first LF or CR; CR alone is rare, so look for LF first.
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(to - p)));
+      if (!lf) lf = to;
+      const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(lf - p)));
+      const char* e = cr ? cr : lf;
+      lines.push_back(TrimControl(std::string_view(p, std::size_t(e - p))));
+      if (e < to && *e == '\r' && e + 1 < to && e[1] == '\n') ++e;
+      p = e + 1;
+    }
+  });
+  if (pieces.size() == 1) return std::move(pieces[0]);
+  std::size_t count = 0;
+  for (const auto& piece : pieces) count += piece.size();
+  std::vector<std::string_view> lines;
+  lines.reserve(count);
+  for (const auto& piece : pieces) lines.insert(lines.end(), piece.begin(), piece.end());
   return lines;
 }
 

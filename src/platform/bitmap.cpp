@@ -6,12 +6,16 @@
 #include <limits>
 #include <new>
 
+#include "platform/thread_pool.h"
+
 void Bitmap::SetSize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   const std::size_t count = std::size_t(width) * std::size_t(height);
   if (count > std::numeric_limits<std::size_t>::max() / 4) throw std::bad_alloc();
-  CheckedVector<std::uint8_t> pixels(count * 4, 0);  // allocate first: a failure leaves us intact
+  CheckedUninitVector<std::uint8_t> pixels;
+  pixels.resize(count * 4);  // allocate first: a failure leaves us intact
+  ParallelFill(pixels.data(), pixels.size(), std::uint8_t(0));
   pixels_.swap(pixels);
   width_ = width;
   height_ = height;
@@ -27,7 +31,9 @@ void Bitmap::Assign(const Bitmap& src) {
 void Bitmap::Clear(TAlphaColor c) {
   std::uint8_t px[4];
   ColorToPixel(c, px);
-  for (std::size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(&pixels_[i], px, 4);
+  std::uint32_t pixel;
+  std::memcpy(&pixel, px, 4);
+  ParallelFill(reinterpret_cast<std::uint32_t*>(pixels_.data()), pixels_.size() / 4, pixel);
 }
 
 BitmapData Bitmap::Map(MapAccess access) {
@@ -64,7 +70,7 @@ void Bitmap::Rotate(double degrees) {
   }
   // Quarter turns swap the sides: source pixel (x, y) goes to (h-1-y, x) clockwise, (y, w-1-x)
   // anticlockwise.
-  CheckedVector<std::uint8_t> out(pixels_.size());
+  CheckedUninitVector<std::uint8_t> out(pixels_.size());
   const auto* src = reinterpret_cast<const std::uint32_t*>(pixels_.data());
   auto* dst = reinterpret_cast<std::uint32_t*>(out.data());
   const int w = width_, h = height_;

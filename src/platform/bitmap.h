@@ -88,5 +88,5 @@ class Bitmap {
  private:
   int width_ = 0;
   int height_ = 0;
-  CheckedVector<std::uint8_t> pixels_;
+  CheckedUninitVector<std::uint8_t> pixels_;  // written in full by whoever sizes it
 };

@@ -6,6 +6,7 @@
 // the process when a throwing new fails).
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 template <class T>
@@ -30,3 +31,28 @@ struct CheckedAllocator {
 // A vector whose growth failure throws std::bad_alloc in every build.
 template <class T>
 using CheckedVector = std::vector<T, CheckedAllocator<T>>;
+
+// The same allocator, except that elements made without a value are default-initialised: a
+// resize leaves trivial elements (numbers, plain records) unwritten, for large buffers that are
+// filled right after, by several threads at once.
+template <class T>
+struct CheckedUninitAllocator : CheckedAllocator<T> {
+  CheckedUninitAllocator() = default;
+  template <class U>
+  CheckedUninitAllocator(const CheckedUninitAllocator<U>&) noexcept {}
+
+  template <class U>
+  void construct(U* p) noexcept(noexcept(U())) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+
+  template <class U>
+  bool operator==(const CheckedUninitAllocator<U>&) const noexcept { return true; }
+};
+
+template <class T>
+using CheckedUninitVector = std::vector<T, CheckedUninitAllocator<T>>;

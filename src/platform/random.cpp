@@ -12,8 +12,6 @@ std::uint64_t SplitMix64(std::uint64_t& state) {
   return z ^ (z >> 31);
 }
 
-std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-
 std::uint64_t ClockSeed() {
   return std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count()) ^
          std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -38,20 +36,6 @@ void RandomGenerator::Seed(std::uint64_t seed) {
   std::uint64_t state = seed;
   for (std::uint64_t& word : s_) word = SplitMix64(state);
 }
-
-std::uint64_t RandomGenerator::NextBits() {
-  const std::uint64_t result = Rotl(s_[1] * 5, 7) * 9;
-  const std::uint64_t t = s_[1] << 17;
-  s_[2] ^= s_[0];
-  s_[3] ^= s_[1];
-  s_[1] ^= s_[2];
-  s_[0] ^= s_[3];
-  s_[2] ^= t;
-  s_[3] = Rotl(s_[3], 45);
-  return result;
-}
-
-double RandomGenerator::Next() { return double(NextBits() >> 11) * 0x1.0p-53; }
 
 double RandomDouble() {
   Shared& s = TheShared();

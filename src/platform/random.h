@@ -7,10 +7,22 @@ class RandomGenerator {
  public:
   explicit RandomGenerator(std::uint64_t seed = 0x5EED5EEDu);
   void Seed(std::uint64_t seed);
-  double Next();  // uniform in [0, 1), 53 random bits
-  std::uint64_t NextBits();
+  // Uniform in [0, 1), 53 random bits.
+  double Next() { return double(NextBits() >> 11) * 0x1.0p-53; }
+  std::uint64_t NextBits() {
+    const std::uint64_t result = Rotl(s_[1] * 5, 7) * 9;
+    const std::uint64_t t = s_[1] << 17;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = Rotl(s_[3], 45);
+    return result;
+  }
 
  private:
+  static std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
   std::uint64_t s_[4];
 };
 

@@ -122,7 +122,7 @@ TEST_F(AmbientOcclusionTest, StageFillsAndBlursEachGroupWithProgress) {
       for (double v : col) ASSERT_EQ(v, 1.0);
 }
 
-TEST_F(AmbientOcclusionTest, StopLeavesFinishedGroupsBlurredAndTheCurrentOneRaw) {
+TEST_F(AmbientOcclusionTest, StopBetweenGroupsLeavesFinishedGroupsBlurredAndTheRestUntouched) {
   TxWidth = 16;
   DepthMap.assign(49, TDepthCell{DepthEmpty, -1});
   const TObjFace half = MakeFace({0, 0, 0}, {0.1, 0, 0}, {0, 0.1, 0});
@@ -131,14 +131,13 @@ TEST_F(AmbientOcclusionTest, StopLeavesFinishedGroupsBlurredAndTheCurrentOneRaw)
   TTxShadowMaps maps;
   TxShadowMapsCreate(maps, 3);
   TxShadowMapsInit(maps, ShadowMapEmpty);
-  int tests = 0;
   std::atomic<float> status{0};
-  BakeContext ctx([&tests] { return ++tests > 2; }, status);  // stops before group 1's second face
+  // The stop arrives once group 0 is complete: it is seen before group 1's faces.
+  BakeContext ctx([&status] { return status.load() >= 100; }, status);
   CSToAmbientOcclusions(S, 4, 0, 0, 4, maps, ctx);
-  EXPECT_EQ(status.load(), 150.0f);
+  EXPECT_EQ(status.load(), 100.0f);
   EXPECT_EQ(maps[0][15][15], 1.0);             // blurred: the uncovered corner filled
-  EXPECT_EQ(maps[1][2][2], 1.0);               // visited by the quarter face
-  EXPECT_EQ(maps[1][12][2], ShadowMapEmpty);   // not visited yet, not blurred
+  EXPECT_EQ(maps[1][2][2], ShadowMapEmpty);    // current group: not walked, not blurred
   EXPECT_EQ(maps[2][2][2], ShadowMapEmpty);    // later group untouched
 }
 

@@ -194,20 +194,19 @@ TEST_F(DepthMapTest, MapTooLargeForMemoryThrowsAndLeavesTheMapEmpty) {
   EXPECT_THROW(TxCSToDepthMap(S, 4, 0, 0, 4), std::invalid_argument);
 }
 
-// Four separate faces; the stop request arrives before the third.
-TEST_F(DepthMapTest, StopKeepsTheFacesEnteredSoFarAndProgressFollowsTheFaces) {
+// Four separate faces in two groups; the stop request arrives once the first group is entered.
+TEST_F(DepthMapTest, StopKeepsTheGroupsEnteredSoFarAndProgressFollowsTheGroups) {
   std::vector<TObjFace> faces;
   for (int k = 0; k < 4; ++k) {
     const double x = -0.75 + 0.5 * k;
     faces.push_back(MakeFace({x - 0.2, 0, -0.2}, {x + 0.2, 0, -0.2}, {x, 0, 0.2}));
   }
-  TOBJStates S = MakeModel({faces});
+  TOBJStates S = MakeModel({{faces[0], faces[1]}, {faces[2], faces[3]}});
   double A, B;
   FrontAngles(A, B);
   DepthNormals = {1, 1, 1, 1};
-  int tests = 0;
   std::atomic<float> status{0};
-  BakeContext ctx([&tests] { return ++tests > 2; }, status);
+  BakeContext ctx([&status] { return status.load() >= 100; }, status);
   TxCSToDepthMap(S, 16, A, B, 16, &ctx);
   bool owned[4] = {};
   for (const TDepthCell& c : DepthMap)
@@ -216,7 +215,7 @@ TEST_F(DepthMapTest, StopKeepsTheFacesEnteredSoFarAndProgressFollowsTheFaces) {
   EXPECT_TRUE(owned[1]);
   EXPECT_FALSE(owned[2]);
   EXPECT_FALSE(owned[3]);
-  EXPECT_EQ(status.load(), 50.0f);
+  EXPECT_EQ(status.load(), 100.0f);
 }
 
 TEST_F(DepthMapTest, ProgressAddsOneHundredPerGroupAboveTheBase) {

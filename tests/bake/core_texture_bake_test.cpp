@@ -190,8 +190,8 @@ TEST_F(ProjectionTest, StopFinishesEarlierGroupsClearsTheCurrentOneAndSparesLate
   TTxShadowMaps maps;
   TxShadowMapsCreate(maps, 3);
   TxShadowMapsInit(maps, 1.0);
-  int tests = 0;
-  BakeContext ctx([&tests] { return ++tests > 2; }, status);  // before group 1's second face
+  // The stop arrives once group 0 is complete: it is seen before group 1's faces.
+  BakeContext ctx([this] { return status.load() >= 100; }, status);
   VeSrcToTxBasePBmp(S, maps, ctx);
   EXPECT_EQ(LayerPixel(0, 0, 2, 2), kRed);
   EXPECT_TRUE(Textures[1]->Tx[0].b);
@@ -199,7 +199,7 @@ TEST_F(ProjectionTest, StopFinishesEarlierGroupsClearsTheCurrentOneAndSparesLate
   EXPECT_EQ(LayerPixel(1, 0, 14, 14), 0x00808080u);
   EXPECT_FALSE(Textures[2]->Tx[0].b);
   EXPECT_EQ(LayerPixel(2, 0, 2, 2), 0xFF808080u);
-  EXPECT_EQ(status.load(), 150.0f);
+  EXPECT_EQ(status.load(), 100.0f);
 }
 
 // Stopped during the depth map: the visibility stage still runs, the projection stops at its first

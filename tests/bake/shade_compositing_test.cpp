@@ -92,8 +92,8 @@ TEST_F(ShadeCompositingTest, GroupWithoutFacesBecomesOpaqueWhite) {
   Run(m, PSLanbert);
   EXPECT_TRUE(AllPixels(Textures[1]->Tx[6].bmp, 0xFFFFFFFF));
   EXPECT_TRUE(Textures[1]->Tx[6].b);
-  // Progress advances per face: a group without faces adds nothing.
-  EXPECT_FLOAT_EQ(tc.status, 100);
+  // Every group adds its 100, a group without faces too: the counter ends at the maximum.
+  EXPECT_FLOAT_EQ(tc.status, 200);
 }
 
 TEST_F(ShadeCompositingTest, ModelWithoutGroupsChangesNothing) {

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "platform/random.h"
+
 namespace {
 
 Bitmap Filled(int w, int h, TAlphaColor c) {
@@ -86,4 +93,71 @@ TEST(PixelHelpers, BlurLeavesFullyTransparentAndFullyOpaqueBitmaps) {
   Bitmap empty;
   Bitmap32Blur(empty);
   EXPECT_TRUE(empty.IsEmpty());
+}
+
+namespace {
+
+// The padding blur as plainly stated, pixel by pixel from the picture before the call.
+Bitmap PlainBlur(const Bitmap& in) {
+  const int W = in.Width(), H = in.Height();
+  Bitmap out(W, H);
+  const BitmapData s = in.Map();
+  const BitmapData d = out.Map(MapAccess::Write);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const std::uint8_t* p = s.PixelAt(x, y);
+      if (p[3] > 0) {
+        std::copy(p, p + 4, d.PixelAt(x, y));
+        continue;
+      }
+      double s0 = 0, s1 = 0, s2 = 0, sa = 0;
+      int n = 0;
+      for (int j = -2; j <= 2; ++j)
+        for (int i = -2; i <= 2; ++i) {
+          const std::uint8_t* q = s.PixelAt(((x + i) % W + W) % W, ((y + j) % H + H) % H);
+          const double qa = q[3];
+          if (qa > 0) {
+            s0 += q[0] / qa * 255, s1 += q[1] / qa * 255, s2 += q[2] / qa * 255, sa += qa;
+            ++n;
+          }
+        }
+      if (n == 0) continue;
+      auto byte = [n](double v) {
+        v /= n;
+        return std::uint8_t(std::trunc(std::clamp(v, 0.0, 255.0) + 0.5));
+      };
+      std::uint8_t* t = d.PixelAt(x, y);
+      t[0] = byte(s0), t[1] = byte(s1), t[2] = byte(s2), t[3] = byte(sa);
+    }
+  return out;
+}
+
+}  // namespace
+
+// Pictures of every height modulo 5 (and under five rows), sparsely painted with any alpha: one
+// call and two calls give the plain result byte for byte.
+TEST(PixelHelpers, BlurMatchesThePlainRuleOnRandomPictures) {
+  RandomGenerator rng(8);
+  for (const auto& [W, H] : std::vector<std::pair<int, int>>{
+           {1, 1}, {3, 2}, {4, 3}, {7, 4}, {9, 5}, {16, 6}, {5, 12}, {33, 17}, {40, 48}, {70, 512}}) {
+    Bitmap b(W, H);
+    {
+      BitmapData d = b.Map(MapAccess::Write);
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+          if (rng.Next() < 0.15)
+            d.SetPixel(x, y, MakeColor(std::uint8_t(1 + rng.Next() * 254), std::uint8_t(rng.Next() * 256),
+                                       std::uint8_t(rng.Next() * 256), std::uint8_t(rng.Next() * 256)));
+    }
+    Bitmap once;
+    once.Assign(b);
+    Bitmap32Blur(once);
+    const Bitmap expected = PlainBlur(b);
+    EXPECT_TRUE(once == expected) << W << " x " << H;
+    Bitmap twice;
+    twice.Assign(b);
+    std::vector<std::uint8_t> work(b.ByteCount(), 0xAB);
+    Bitmap32BlurTwice(twice, work.data());
+    EXPECT_TRUE(twice == PlainBlur(expected)) << W << " x " << H;
+  }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "platform/thread_pool.h"
 
 namespace {
 
@@ -178,3 +179,34 @@ TEST(CornerNormals, GroupsAreNeverMixed) {
 }
 
 }  // namespace
+
+// A large group (more corners than one piece of work) with shared corners, near-duplicates within
+// the tolerance and a few corners that are no number: the same bytes on one and on eight threads,
+// and the pairwise result on a part of it.
+TEST(CornerNormals, SameBytesOnOneAndEightThreads) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> coord(-1, 1), jitter(-1.2e-5, 1.2e-5);
+  std::vector<TDbl3D> pool;
+  for (int p = 0; p < 20000; ++p) {
+    const TDbl3D base{coord(rng), coord(rng), coord(rng)};
+    pool.push_back(base);
+    if (p % 4 == 0) pool.push_back({base[0] + jitter(rng), base[1], base[2] + jitter(rng)});
+  }
+  pool.push_back({std::numeric_limits<double>::quiet_NaN(), 0, 0});
+  const TOBJStates model = ModelOf({GroupFrom(pool, 60000, rng), GroupFrom(pool, 900, rng)});
+  std::vector<TOBJStates> results;
+  for (int threads : {1, 8}) {
+    SetThreadCount(threads);
+    TOBJStates S = model;
+    CSFNSetAll(S, nullptr);
+    CSMaximize(S);
+    results.push_back(std::move(S));
+  }
+  SetThreadCount(0);
+  for (int o = 0; o < model.Count; ++o)
+    ASSERT_EQ(std::memcmp(results[0].CS[o].f.data(), results[1].CS[o].f.data(),
+                          sizeof(TObjFace) * model.CS[o].f.size()),
+              0)
+        << "group " << o;
+  ExpectSameAsPairwise(ModelOf({model.CS[1]}), "second group alone");
+}

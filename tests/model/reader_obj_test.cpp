@@ -4,11 +4,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "model/obj_reader.h"
+#include "platform/thread_pool.h"
 #include "platform/ui_hooks.h"
 #include "reader_files.h"
 
@@ -282,3 +284,83 @@ TEST_F(ObjReader, GroupWithoutFacesIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of many runs of lines (the reader splits its work by runs): vertices and texture
+// coordinates interleaved with faces that name them relatively and absolutely, material switches
+// back and forth, a quoted corner and an index past the entries read so far. Returns the file and
+// fills the expected groups, each face as (v0.x, v1.x, v2.x, t0.u).
+std::string ManyRuns(std::vector<std::vector<std::array<double, 4>>>& expected) {
+  std::string obj;
+  expected.assign(2, {});
+  int vertices = 0;
+  int group = 0;
+  for (int block = 0; block < 6000; ++block) {
+    if (block % 700 == 0) {
+      group = (block / 700) % 2;
+      obj += group == 0 ? "usemtl a\n" : "usemtl B\n";
+    }
+    for (int k = 0; k < 3; ++k) {
+      ++vertices;
+      obj += "v " + std::to_string(vertices) + " 0 0\nvt " + std::to_string(vertices) + " 0\n";
+    }
+    const int n = vertices;
+    if (block % 3 == 0) {
+      obj += "f -3 -2 -1\n";
+    } else if (block % 3 == 1) {
+      obj += "f " + std::to_string(n - 2) + "/" + std::to_string(n - 2) + " \"" + std::to_string(n - 1) +
+             "\" " + std::to_string(n) + "/1\n";
+    } else {
+      obj += "f " + std::to_string(n) + " " + std::to_string(n - 1) + " " + std::to_string(n + 5) + "\n";
+    }
+    const double t0 = block % 3 == 1 ? n - 2 : block % 3 == 0 ? n - 2 : n;
+    const double third = block % 3 == 2 ? 0 : n;  // n + 5 is not read yet: the zero entry
+    expected[std::size_t(group)].push_back(
+        {block % 3 == 2 ? double(n) : double(n - 2), block % 3 == 2 ? double(n - 1) : double(n - 1), third, t0});
+  }
+  return obj;
+}
+
+}  // namespace
+
+TEST_F(ObjReader, ManyRunsOfLinesReadAsOne) {
+  std::vector<std::vector<std::array<double, 4>>> expected;
+  const std::string obj = ManyRuns(expected);
+  for (int threads : {1, 8}) {
+    SetThreadCount(threads);
+    ASSERT_EQ(Load(obj), 2) << threads;
+    ExpectInvariants();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"a", "B"}));
+    for (int g = 0; g < 2; ++g) {
+      ASSERT_EQ(S.CS[g].c, int(expected[g].size()));
+      for (int i = 0; i < S.CS[g].c; ++i) {
+        const TObjFace& f = S.CS[g].f[i];
+        const auto& e = expected[g][i];
+        ASSERT_EQ(f.v[0][0], e[0]) << g << " " << i;
+        ASSERT_EQ(f.v[1][0], e[1]) << g << " " << i;
+        ASSERT_EQ(f.v[2][0], e[2]) << g << " " << i;
+        ASSERT_EQ(f.t[0][0], e[3]) << g << " " << i;
+      }
+    }
+  }
+  SetThreadCount(0);
+}
+
+// Lines that cannot be read in several runs: the first of them is the one named.
+TEST_F(ObjReader, FirstUnreadableLineOfManyRunsIsNamed) {
+  std::vector<std::vector<std::array<double, 4>>> expected;
+  std::string obj = ManyRuns(expected);
+  const std::size_t at = obj.find("\nv 9001 ");
+  const std::size_t later = obj.find("\nvt 15000 ");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_NE(later, std::string::npos);
+  obj.insert(later + 1, "vt 0.5\n");
+  obj.insert(at + 1, "vn 1 2\n");
+  for (int threads : {1, 8}) {
+    SetThreadCount(threads);
+    EXPECT_EQ(Load(obj), -1);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Following line can't be read. :vn 1 2"})) << threads;
+  }
+  SetThreadCount(0);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The process's pool of worker threads for the heavy per-texel and per-face loops.
+//
+// The threads are created on first use and live until the program ends (or the count changes);
+// a parallel loop only hands them work. The calling thread does not run loop bodies: it waits and
+// meanwhile runs the poll callback, so anything that must stay on the calling thread (a bake's stop
+// test and progress counter, a progress bar, user-interface hooks) lives there. Loop bodies must
+// never call user-interface hooks.
+//
+// Results must not depend on the thread count: a loop's bodies write disjoint data, or data whose
+// final value does not depend on which body ran first.
+#include <cstddef>
+#include <functional>
+
+// The number of pool threads the parallel loops use (at least 1).
+int ThreadCount();
+// Sets the number of pool threads; count < 1 restores the default, the hardware's concurrency.
+// Call it while no parallel loop runs (tests and benchmarks compare thread counts with it).
+void SetThreadCount(int count);
+
+// Runs body(i) once for every i in [0, count), spread over the pool threads in no fixed order, and
+// returns when all have run. While waiting, the calling thread calls poll (when given) about every
+// poll_ms milliseconds, and once more before returning.
+//
+// The first exception thrown by a body or by poll is rethrown here once every running body has
+// returned; bodies not yet started are then skipped. When the pool is already busy (a loop started
+// from inside a body, or from another thread while a loop runs), the bodies run one after another
+// on the calling thread, with poll between them: the results stay the same. So does a loop of one
+// body without poll (small work is not worth waking the threads for).
+void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body,
+                 const std::function<void()>& poll = {}, int poll_ms = 2);
+
+// [begin, end) of part `part` when `total` items are cut into `parts` nearly equal parts.
+inline std::size_t PartBegin(std::size_t total, std::size_t parts, std::size_t part) {
+  return total / parts * part + (part < total % parts ? part : total % parts);
+}
+
+// Every one of the n values at data := value, large blocks spread over the pool threads.
+template <class T>
+void ParallelFill(T* data, std::size_t n, const T& value) {
+  constexpr std::size_t kSerial = std::size_t(1) << 16;
+  if (n <= kSerial) {
+    for (std::size_t i = 0; i < n; ++i) data[i] = value;
+    return;
+  }
+  const std::size_t parts = (n + kSerial - 1) / kSerial;
+  ParallelFor(parts, [&](std::size_t p) {
+    const std::size_t end = PartBegin(n, parts, p + 1);
+    for (std::size_t i = PartBegin(n, parts, p); i < end; ++i) data[i] = value;
+  });
+}
