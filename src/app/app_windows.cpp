@@ -38,7 +38,10 @@ TMainFrm* CreateAppWindows(const char* first_argument) {
 }
 
 void FreeAppWindows() {
-  // The dialogs are the main window's children; deleting it frees them with it.
+  // A bake still running (the program was ended from outside) stops and ends before the model and
+  // the textures it works on go with the main window; the other dialogs go with it, its children.
+  delete DrawDlg;
+  DrawDlg = nullptr;
   delete MainFrm;
   MainFrm = nullptr;
   AboutDlg = nullptr;

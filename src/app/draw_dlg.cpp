@@ -49,7 +49,12 @@ void TDrawDlg::Run(std::unique_ptr<TWorkerThread> worker) {
   BtCancel->setEnabled(true);
   ProgressBar1->setValue(0);
   Worker = std::move(worker);
-  Worker->Start();
+  try {
+    Worker->Start();
+  } catch (...) {
+    Worker.reset();  // no thread: nothing is busy, the next bake may start
+    throw;
+  }
   Timer1->start();
   exec();
 }

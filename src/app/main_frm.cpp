@@ -29,6 +29,7 @@
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "ui/cursors.h"
+#include "ui/error_report.h"
 #include "ui/idle.h"
 #include "ui/image_control.h"
 #include "ui/side_button.h"
@@ -64,21 +65,7 @@ std::string FileNameOnly(const std::string& path) {
   return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
 }
 
-// What an error says to the person at the desk.
-std::string ErrorText(const std::exception& e) {
-  if (dynamic_cast<const std::bad_alloc*>(&e)) return "Not enough memory for this operation.";
-  return e.what();
-}
-
 }  // namespace
-
-void TMainFrm::Guarded(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    ShowMessageBox(this, TMessageKind::Error, ErrorText(e));
-  }
-}
 
 void MinimizeString(const std::string& S, const QFontMetrics& Canvas, std::string& Result,
                     int MaxWidth) {
@@ -121,7 +108,7 @@ TMainFrm::TMainFrm(const std::string& first_argument) {
   VeBmpDefaultPos();
   VeBmpDefaultZoom();
   if (!first_argument.empty() && QFileInfo(QString::fromStdString(first_argument)).isFile()) {
-    Guarded([&] { FileOpenObject(first_argument); });
+    ReportErrors([&] { FileOpenObject(first_argument); });
   } else {
     CSReset(CSOrg, statusProgress_.get());
     TxOfZmInitAll();
@@ -217,18 +204,18 @@ void TMainFrm::Layout1Resize() {
 }
 
 void TMainFrm::OnIdleHandler() {
-  if (isUpdateImage1) Image1Update();
+  if (isUpdateImage1) ReportErrors([this] { Image1Update(); });
   // While a bake runs its worker writes the layers: the meshes and textures wait for its end.
   const bool baking = DrawDlg && DrawDlg->Busy();
   if (isUpdateModel && !baking) {
     isUpdateModel = false;
-    Guarded([this] { CSToDummyCube(CS, *Scene.Dummy1); });
+    ReportErrors([this] { CSToDummyCube(CS, *Scene.Dummy1); });
     isUpdateTexture = true;
   }
   if (isUpdateTexture && !baking) {
     isUpdateTexture = false;
     // A preview too large for memory (a tiny texture scale on big textures) is reported, once.
-    Guarded([this] {
+    ReportErrors([this] {
       TUVProfs Profs;
       UVProfsSet(CS, Profs);
       TxToDummyCube(Profs);
@@ -236,7 +223,8 @@ void TMainFrm::OnIdleHandler() {
     Viewport3D1->Repaint();
   }
   if (isModPlane) Plane1Set();
-  ActionsUpdate();
+  // The layer and source states are the worker's to change until the bake has ended.
+  if (!baking) ActionsUpdate();
 }
 
 void TMainFrm::Plane1Set() {
@@ -256,6 +244,8 @@ void TMainFrm::Plane1Set() {
       std::equal(std::begin(now.placement), std::end(now.placement), std::begin(was.placement)))
     return;  // applied already: nothing to upload or draw
 
+  // Taken as applied before the work: a copy that fails is reported once, not at every pass.
+  planeState_ = now;
   TPlane& Plane1 = *Scene.Plane1;
   Plane1.Visible = now.visible;
   if (now.visible) {
@@ -270,7 +260,6 @@ void TMainFrm::Plane1Set() {
     Plane1.Width = float(P.XSize);
     Plane1.Height = float(P.YSize);
   }
-  planeState_ = now;
   Viewport3D1->Repaint();
 }
 
@@ -339,6 +328,13 @@ void TMainFrm::CaptionUpdate() {
 }
 
 void TMainFrm::FileOpenObject(const std::string& FileName) {
+  // The load lets pending events run while it smooths normals; nothing may start another meanwhile.
+  if (loading_) return;
+  loading_ = true;
+  struct Loaded {
+    bool& flag;
+    ~Loaded() { flag = false; }
+  } loaded{loading_};
   CSLoad(CSOrg, FileName, statusProgress_.get());
   // The rotation boxes' angles apply to the new model as well.
   CSCopy(CSOrg, CS);

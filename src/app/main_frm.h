@@ -194,8 +194,6 @@ class TMainFrm : public QMainWindow {
   void CreateSettingsPanel();
   void CreateRotationControls();
   void ConnectEvents();
-  // Runs a handler; an error that reaches it is shown in one modal box and the program goes on.
-  void Guarded(const std::function<void()>& f);
 
   std::unique_ptr<TStatusProgress> statusProgress_;
   std::vector<std::pair<QAction*, std::function<void(QAction*)>>> updateHandlers_;
@@ -210,6 +208,8 @@ class TMainFrm : public QMainWindow {
   unsigned long long sourceGeneration_ = 1;
   // Advanced whenever CS changes (open, rotation), so the pane rebuilds its silhouette only then.
   unsigned long long modelVersion_ = 1;
+  // True while a model is read (its event processing must not start another load or a source).
+  bool loading_ = false;
 };
 
 // Fits S + "..." (or S itself when it fits) into MaxWidth pixels of the font; characters are removed

@@ -11,6 +11,7 @@
 #include "app/app_windows.h"
 #include "app/draw_dlg.h"
 #include "app/main_frm.h"
+#include "ui/error_report.h"
 #include "app/property_dlg.h"
 #include "app/source_pane.h"
 #include "app/texture_dlg.h"
@@ -91,10 +92,10 @@ void TMainFrm::CreateActions() {
     a->setCheckable(true);
 
   auto on = [this](QAction* a, void (TMainFrm::*execute)()) {
-    connect(a, &QAction::triggered, this, [this, execute] { Guarded([&] { (this->*execute)(); }); });
+    connect(a, &QAction::triggered, this, [this, execute] { ReportErrors([&] { (this->*execute)(); }); });
   };
   auto onSender = [this](QAction* a, void (TMainFrm::*execute)(QAction*)) {
-    connect(a, &QAction::triggered, this, [this, a, execute] { Guarded([&] { (this->*execute)(a); }); });
+    connect(a, &QAction::triggered, this, [this, a, execute] { ReportErrors([&] { (this->*execute)(a); }); });
   };
   on(AcFileOpen, &TMainFrm::AcFileOpenExecute);
   on(AcFileExit, &TMainFrm::AcFileExitExecute);

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/main_frm.h"
+#include "ui/error_report.h"
 #include "app/source_pane.h"
 #include "ui/cursors.h"
 #include "ui/image_control.h"
@@ -74,9 +75,9 @@ void TMainFrm::Viewport3D1MouseWheel(TShiftState, int WheelDelta) {
 
 void TMainFrm::Viewport3D1DragDrop(const std::vector<std::string>& FileNames) {
   const std::string file = SingleDroppedFile(FileNames);
-  if (file.empty()) return;
+  if (file.empty() || loading_) return;
   // Opened after the drop has ended, so a message box never holds the other program's drag.
-  QTimer::singleShot(0, this, [this, file] { Guarded([&] { FileOpenObject(file); }); });
+  QTimer::singleShot(0, this, [this, file] { ReportErrors([&] { FileOpenObject(file); }); });
 }
 
 // --- Source pane ---
@@ -147,8 +148,10 @@ void TMainFrm::Image1MouseEnter() { FMXCursorEnter(Image1); }
 
 void TMainFrm::Image1DragDrop(const std::vector<std::string>& FileNames) {
   const std::string file = SingleDroppedFile(FileNames);
-  if (file.empty()) return;
-  QTimer::singleShot(0, this, [this, file] { Guarded([&] { SourceOpen(file); }); });
+  if (file.empty() || loading_) return;
+  QTimer::singleShot(0, this, [this, file] {
+    if (!loading_) ReportErrors([&] { SourceOpen(file); });
+  });
 }
 
 void TMainFrm::ScrollBarW1Change() {

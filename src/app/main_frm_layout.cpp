@@ -6,7 +6,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QScreen>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "app/main_frm.h"
+#include "ui/error_report.h"
 #include "ui/event_watcher.h"
 #include "ui/image_control.h"
 #include "ui/side_button.h"
@@ -134,6 +138,8 @@ void TMainFrm::CreateComponents() {
   // Client area 1024 x 590 below the menu bar, centred on the screen.
   setMinimumWidth(1024);
   resize(1024, 590 + menuBar()->sizeHint().height());
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
 }
 
 void TMainFrm::CreateSettingsPanel() {
@@ -147,9 +153,6 @@ void TMainFrm::CreateSettingsPanel() {
   }
   BtShadow = new TSideButton(panel, 6, QImage(), QStringLiteral("Shadow"));
   BtShadow->setGeometry(71, 8, 74, 22);
-  QFont shadowFont = BtShadow->font();
-  shadowFont.setPointSize(10);
-  BtShadow->setFont(shadowFont);
 
   Visible = new QCheckBox(QStringLiteral("Visible"), panel);
   Visible->setGeometry(76, 60, 57 + 20, 19);
@@ -220,6 +223,8 @@ void TMainFrm::CreateSettingsPanel() {
     const int h = placement->sizeHint().height();
     placement->setGeometry(0, panel->height() - h, panel->width(), h);
   });
+  // Never so low that the placement boxes would cover the shading boxes above them.
+  panel->setMinimumHeight(GbShadeValue->geometry().bottom() + 8 + placement->sizeHint().height());
 }
 
 void TMainFrm::CreateRotationControls() {
@@ -265,22 +270,32 @@ void TMainFrm::ConnectEvents() {
   p.OnDragDrop = [this](const std::vector<std::string>& f) { Image1DragDrop(f); };
   p.OnKeyUp = [this](int key, char32_t ch, TShiftState s) { FormKeyUp(key, ch, s); };
 
-  connect(ScrollBarW1, &QScrollBar::valueChanged, this, [this] { ScrollBarW1Change(); });
-  connect(ScrollBarH1, &QScrollBar::valueChanged, this, [this] { ScrollBarH1Change(); });
-
-  for (TSideButton* b : SideBtn) connect(b, &QAbstractButton::clicked, this, [this, b] { SideBtnXClick(b->Tag); });
-  connect(BtShadow, &QAbstractButton::clicked, this, [this] { SideBtnXClick(BtShadow->Tag); });
-  connect(RbBakeType0, &QRadioButton::clicked, this, [this] { RbBakeTypeXClick(0); });
-  connect(RbBakeType1, &QRadioButton::clicked, this, [this] { RbBakeTypeXClick(1); });
-  connect(Visible, &QCheckBox::clicked, this, [this] {
+  // Every signal's handler reports its errors instead of throwing them into the event loop.
+  auto on = [this](auto* sender, auto signal, std::function<void()> handler) {
+    connect(sender, signal, this, [handler = std::move(handler)] { ReportErrors(handler); });
+  };
+  on(ScrollBarW1, &QScrollBar::valueChanged, [this] { ScrollBarW1Change(); });
+  on(ScrollBarH1, &QScrollBar::valueChanged, [this] { ScrollBarH1Change(); });
+  for (TSideButton* b : SideBtn) on(b, &QAbstractButton::clicked, [this, b] { SideBtnXClick(b->Tag); });
+  on(BtShadow, &QAbstractButton::clicked, [this] { SideBtnXClick(BtShadow->Tag); });
+  on(RbBakeType0, &QRadioButton::clicked, [this] { RbBakeTypeXClick(0); });
+  on(RbBakeType1, &QRadioButton::clicked, [this] { RbBakeTypeXClick(1); });
+  on(Visible, &QCheckBox::clicked, [this] {
     AcLayerVisible->trigger();
     Visible->setChecked(AcLayerVisible->isChecked());
   });
-  connect(BtBake, &QPushButton::clicked, this, [this] { BtBakeClick(); });
-  connect(BtLight, &QPushButton::clicked, this, [this] { BtLightClick(); });
-  connect(CbLensLight, &QCheckBox::toggled, this, [this] { CbLensLightChange(); });
-  connect(CbShading, &QComboBox::currentIndexChanged, this, [this] { CbShadingChange(); });
-  connect(CbLighting, &QComboBox::currentIndexChanged, this, [this] { CbLightingChange(); });
+  on(BtBake, &QPushButton::clicked, [this] { BtBakeClick(); });
+  on(BtLight, &QPushButton::clicked, [this] { BtLightClick(); });
+  on(CbLensLight, &QCheckBox::toggled, [this] { CbLensLightChange(); });
+  on(CbShading, &QComboBox::currentIndexChanged, [this] { CbShadingChange(); });
+  on(CbLighting, &QComboBox::currentIndexChanged, [this] { CbLightingChange(); });
+  // The popup menu keeps the right button's release: the press's state ends with the menu.
+  on(PopupMenu1, &QMenu::aboutToHide, [this] { MouseDown = 0; });
+
+  // As on the desktop this panel was drawn for, its buttons and boxes take no keyboard focus from
+  // a click: the keys (arrows, space for panning) stay with the pane.
+  for (QWidget* w : std::initializer_list<QWidget*>{BtBake, BtLight, CbLensLight, Visible, RbBakeType0, RbBakeType1})
+    w->setFocusPolicy(Qt::NoFocus);
 
   for (TSpinBox* box : {SbRotX, SbRotY, SbRotZ}) {
     box->OnChange = [this, box] { SbRotChange(box); };

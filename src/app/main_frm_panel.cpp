@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/main_frm.h"
+#include "ui/error_report.h"
 #include "bake/sources.h"
 #include "settings/settings.h"
 #include "ui/key_codes.h"
@@ -125,7 +126,7 @@ void TMainFrm::CbLensLightChange() {
 
 void TMainFrm::BtBakeClick() {
   BakeValueUpdate();
-  Guarded([this] {
+  ReportErrors([this] {
     if (ShadowSide)
       AcTextureBakeShadowExecute();
     else

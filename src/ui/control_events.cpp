@@ -3,6 +3,9 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <cstdlib>
+
+#include "ui/error_report.h"
 #include "ui/key_codes.h"
 
 TShiftState ShiftStateOf(int qt_modifiers) {
@@ -33,33 +36,48 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
 
 void TControlEvents::MousePress(QMouseEvent* e) const {
   if (OnMouseDown)
-    OnMouseDown(ButtonOf(e->button()), ShiftStateOf(e->modifiers()), float(e->position().x()),
-                float(e->position().y()));
+    ReportErrors([&] {
+      OnMouseDown(ButtonOf(e->button()), ShiftStateOf(e->modifiers()), float(e->position().x()),
+                  float(e->position().y()));
+    });
 }
 
 void TControlEvents::MouseMove(QMouseEvent* e) const {
   if (OnMouseMove)
-    OnMouseMove(ShiftStateOf(e->modifiers()), float(e->position().x()), float(e->position().y()));
+    ReportErrors([&] {
+      OnMouseMove(ShiftStateOf(e->modifiers()), float(e->position().x()), float(e->position().y()));
+    });
 }
 
 void TControlEvents::MouseRelease(QMouseEvent* e) const {
   if (OnMouseUp)
-    OnMouseUp(ButtonOf(e->button()), ShiftStateOf(e->modifiers()), float(e->position().x()),
-              float(e->position().y()));
+    ReportErrors([&] {
+      OnMouseUp(ButtonOf(e->button()), ShiftStateOf(e->modifiers()), float(e->position().x()),
+                float(e->position().y()));
+    });
 }
 
-void TControlEvents::Wheel(QWheelEvent* e) const {
-  const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
-  if (delta == 0) return;  // a pure pixel scroll without angle
-  if (OnMouseWheel) OnMouseWheel(ShiftStateOf(e->modifiers()), delta);
+void TControlEvents::Wheel(QWheelEvent* e) {
   e->accept();
+  // One wheel event per notch (120 eighths of a degree): a mouse wheel sends whole notches, a
+  // touchpad many small parts of one, which count together. Sideways scrolling is no wheel turn.
+  wheel_remainder_ += e->angleDelta().y();
+  while (std::abs(wheel_remainder_) >= 120) {
+    const int notch = wheel_remainder_ > 0 ? 120 : -120;
+    wheel_remainder_ -= notch;
+    if (OnMouseWheel) ReportErrors([&] { OnMouseWheel(ShiftStateOf(e->modifiers()), notch); });
+  }
 }
 
 void TControlEvents::KeyRelease(QKeyEvent* e) const {
   if (e->isAutoRepeat() || !OnKeyUp) return;
   const QString text = e->text();
   const char32_t ch = text.isEmpty() ? 0 : text.toUcs4().value(0);
-  OnKeyUp(MacVirtualKeyCode(e->key(), e->modifiers()), ch, ShiftStateOf(e->modifiers()));
+  ReportErrors([&] { OnKeyUp(MacVirtualKeyCode(e->key(), e->modifiers()), ch, ShiftStateOf(e->modifiers())); });
+}
+
+void TControlEvents::MouseEnter() const {
+  if (OnMouseEnter) ReportErrors(OnMouseEnter);
 }
 
 void TControlEvents::DragEnter(QDragEnterEvent* e) const {
@@ -69,5 +87,5 @@ void TControlEvents::DragEnter(QDragEnterEvent* e) const {
 void TControlEvents::Drop(QDropEvent* e) const {
   if (!OnDragDrop) return;
   e->acceptProposedAction();
-  OnDragDrop(LocalFiles(e->mimeData()));
+  ReportErrors([&] { OnDragDrop(LocalFiles(e->mimeData())); });
 }

@@ -23,7 +23,7 @@ struct TControlEvents {
   std::function<void(TMouseButton Button, TShiftState Shift, float X, float Y)> OnMouseDown;
   std::function<void(TShiftState Shift, float X, float Y)> OnMouseMove;
   std::function<void(TMouseButton Button, TShiftState Shift, float X, float Y)> OnMouseUp;
-  // WheelDelta > 0 when the wheel turns away from the user (Qt's angle delta).
+  // One call per wheel notch: WheelDelta 120 when the wheel turns away from the user, -120 towards.
   std::function<void(TShiftState Shift, int WheelDelta)> OnMouseWheel;
   std::function<void()> OnMouseEnter;
   // Every local file name the drop carries, in order.
@@ -35,11 +35,15 @@ struct TControlEvents {
   void MousePress(QMouseEvent* e) const;
   void MouseMove(QMouseEvent* e) const;
   void MouseRelease(QMouseEvent* e) const;
-  void Wheel(QWheelEvent* e) const;
+  void Wheel(QWheelEvent* e);
   void KeyRelease(QKeyEvent* e) const;
+  void MouseEnter() const;
   // Accepts drags that carry local files while a drop handler is set.
   void DragEnter(QDragEnterEvent* e) const;
   void Drop(QDropEvent* e) const;
+
+ private:
+  int wheel_remainder_ = 0;  // eighths of a degree not yet a whole notch
 };
 
 TShiftState ShiftStateOf(int qt_modifiers);
@@ -57,9 +61,7 @@ class TEventWidget : public Base {
   void mouseMoveEvent(QMouseEvent* e) override { Events.MouseMove(e); }
   void mouseReleaseEvent(QMouseEvent* e) override { Events.MouseRelease(e); }
   void wheelEvent(QWheelEvent* e) override { Events.Wheel(e); }
-  void enterEvent(QEnterEvent*) override {
-    if (Events.OnMouseEnter) Events.OnMouseEnter();
-  }
+  void enterEvent(QEnterEvent*) override { Events.MouseEnter(); }
   void keyReleaseEvent(QKeyEvent* e) override {
     if (Events.OnKeyUp)
       Events.KeyRelease(e);

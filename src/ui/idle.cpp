@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <utility>
 
+#include "ui/error_report.h"
+
 namespace {
 
 struct IdleState {
@@ -28,7 +30,7 @@ void RunIdle() {
     ~Reset() { flag = false; }
   } reset{s.running};
   const std::function<void()> handler = s.handler;  // the handler may replace itself
-  handler();
+  ReportErrors(handler);
 }
 
 }  // namespace

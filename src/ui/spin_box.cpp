@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/number_text.h"
+#include "ui/error_report.h"
 #include "ui/key_codes.h"
 
 TSpinBox::TSpinBox(QWidget* parent) : QWidget(parent) {
@@ -67,7 +68,7 @@ void TSpinBox::SetValue(double v) {
   const bool changed = held != value_;
   value_ = held;
   ShowValue();
-  if (changed && OnChange) OnChange();
+  if (changed && OnChange) ReportErrors(OnChange);
 }
 
 void TSpinBox::Step(int steps) { SetValue(value_ + steps * increment_); }
@@ -111,7 +112,7 @@ bool TSpinBox::eventFilter(QObject* watched, QEvent* event) {
   } else if (event->type() == QEvent::KeyRelease) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (!key->isAutoRepeat() && OnKeyUp)
-      OnKeyUp(MacVirtualKeyCode(key->key(), key->modifiers()), ShiftStateOf(key->modifiers()));
+      ReportErrors([&] { OnKeyUp(MacVirtualKeyCode(key->key(), key->modifiers()), ShiftStateOf(key->modifiers())); });
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -68,7 +68,7 @@ class AppTest : public ::testing::Test {
   // the focus back to the main window when a dialog closes: the test does it.
   void Activate() {
     W->activateWindow();
-    QTest::qWaitForWindowActive(W, 2000);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(W, 2000));
   }
 
   void CloseWindow() {

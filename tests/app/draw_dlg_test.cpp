@@ -12,6 +12,7 @@
 #include "app/app_windows.h"
 #include "app/dialog_test_support.h"
 #include "app/draw_dlg.h"
+#include "platform/thread_pool.h"
 #include "app/sumi_dlg.h"
 #include "bake/depth_map.h"
 #include "bake/shade_support.h"
@@ -105,7 +106,12 @@ TEST_F(DrawDlgTest, ProgressMaximaOfTheBakes) {
 }
 
 TEST_F(DrawDlgTest, BarFollowsTheWorkersProgress) {
-  // A bake of about half a second: the timer shows GetProgress on the 0..100 bar as it grows.
+  // A bake of about half a second on one pool thread: the timer shows GetProgress on the 0..100
+  // bar as it grows.
+  struct OnePoolThread {
+    OnePoolThread() { SetThreadCount(1); }
+    ~OnePoolThread() { SetThreadCount(0); }
+  } onePoolThread;
   SelfShadow = 100, AOValue = 50, AOParticle = 30, AOWidth = 100;
   TOBJStates m = MakeSphere(3);
   MarkedTextures(3);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -310,6 +311,16 @@ TEST_F(MainWindow, PaneWheelZoomsOnEveryThirdEventAndDropsTakeOneImage) {
   EXPECT_EQ(W->StatusBarLabel3->text(), "Source: red.png");
   RunEventLoop();
   EXPECT_TRUE(W->AcSourceRotate->isEnabled());
+}
+
+TEST_F(MainWindow, ThePanePopupMenuEndsThePress) {
+  OpenWindow();
+  const QPoint c = W->Image1->rect().center();
+  QTest::mousePress(W->Image1, Qt::RightButton, {}, c);
+  EXPECT_EQ(W->MouseDown, 1);
+  ASSERT_TRUE(W->PopupMenu1->isVisible());
+  W->PopupMenu1->close();  // the release went to the menu
+  EXPECT_EQ(W->MouseDown, 0);
 }
 
 TEST_F(MainWindow, ALongModelNameIsShortenedToTheLabel) {

@@ -157,7 +157,9 @@ TEST_F(Workflow, PhotosArePlacedBakedSavedAndReopened) {
   EXPECT_EQ(files.Entries().size(), 3u * groups);
   EXPECT_EQ(W->StatusBarLabel2->toolTip(), "Texture: spider.psd");
   const std::string layers = PsdLayerNames(files.File("spider-00.psd"));
-  if (!layers.empty()) EXPECT_EQ(layers, ",Base,0,1,Grid,");  // the merged image first, without a name
+  if (!layers.empty()) {
+    EXPECT_EQ(layers, ",Base,0,1,Grid,");  // the merged image first, without a name
+  }
   Bitmap saved;
   LoadImageFile(files.File("spider-00.png"), saved);
   EXPECT_EQ(saved, Textures[0]->MeargedBitmap32(false));

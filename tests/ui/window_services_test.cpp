@@ -6,9 +6,12 @@
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
+#include <stdexcept>
 
 #include "ui/file_dialogs.h"
+#include "ui/image_control.h"
 #include "ui/idle.h"
 #include "ui/key_codes.h"
 #include "ui/os_helpers.h"
@@ -96,6 +99,32 @@ TEST(KeyState, HeldKeysAreTrackedFromTheApplicationsKeyEvents) {
   EXPECT_TRUE(FMXGetKeyState(kVK_Space));
   QTest::keyRelease(&w, Qt::Key_Space);
   EXPECT_FALSE(FMXGetKeyState(kVK_Space));
+}
+
+TEST(ControlEvents, WheelEventsComeOncePerNotch) {
+  TImageControl control;
+  std::vector<int> deltas;
+  control.Events.OnMouseWheel = [&deltas](TShiftState, int d) { deltas.push_back(d); };
+  auto wheel = [&control](QPoint angle) {
+    QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&control, &e);
+  };
+  wheel({0, 120});   // a mouse notch away from the user
+  wheel({0, -240});  // two towards
+  for (int i = 0; i < 3; ++i) wheel({0, 40});  // a touchpad: three parts make one notch
+  wheel({120, 0});   // sideways: no wheel turn
+  EXPECT_EQ(deltas, (std::vector<int>{120, -120, -120, 120}));
+}
+
+TEST(ControlEvents, AnErrorInAHandlerIsShownNotThrown) {
+  TImageControl control;
+  control.Events.OnMouseDown = [](TMouseButton, TShiftState, float, float) { throw std::runtime_error("Disk full"); };
+  std::string shown;
+  SetMessageBoxResponder([&shown](TMessageKind, const std::string& text) { shown = text; });
+  QTest::mousePress(&control, Qt::LeftButton);
+  SetMessageBoxResponder(nullptr);
+  EXPECT_EQ(shown, "Disk full");
 }
 
 TEST(KeyCodes, QtKeysBecomeTheMacVirtualCodes) {

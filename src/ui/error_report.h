@@ -1,0 +1,12 @@
+#pragma once
+// Where an error that reaches the user interface ends: in one modal box with its message, over the
+// active window, and the program goes on. Every handler the windows run for an event, a signal or
+// the idle pass runs through ReportErrors, so nothing is thrown into the toolkit's event loop.
+#include <exception>
+#include <functional>
+#include <string>
+
+// Runs f; an exception it throws is shown (ShowMessageBox) and swallowed.
+void ReportErrors(const std::function<void()>& f);
+// The message a person reads for an error.
+std::string ErrorText(const std::exception& e);
