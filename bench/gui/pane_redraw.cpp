@@ -1,7 +1,8 @@
 // One redraw of the source pane at 1280 x 800 (silhouette rebuilt from the whole model, then the
 // drawing) for generated models of 100k and 400k triangles, at the default zoom and the largest;
-// and the silhouette alone. A drag redraws on every mouse move, so a redraw should stay under a
-// frame (16 ms).
+// the redraw of a drag (the model unchanged, so the silhouette of the last drawing stands); and
+// the silhouette alone. A drag redraws on every mouse move, so a redraw should stay under a frame
+// (16 ms).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <QApplication>
 
 #include "app/source_pane.h"
+#include "bake/sources.h"
 #include "settings/settings.h"
 #include "ui/image_control.h"
 
@@ -79,6 +81,22 @@ BENCHMARK(BM_PaneRedraw)
     ->Args({448, 2040})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+void BM_PaneDragRedraw(benchmark::State& state) {
+  const TOBJStates& model = ModelOfGrid(int(state.range(0)));
+  TImageControl image;
+  SetUpPane(image, 255);
+  const unsigned long long version = 1;  // the main window's model version, unchanged by a drag
+  VeBmpDisp(model, image, version);
+  for (auto _ : state) {
+    SourcePlacements[0].XOffset += 0.001;
+    VeBmpDisp(model, image, version);
+    benchmark::DoNotOptimize(image.Picture().Bits());
+  }
+  state.counters["faces"] = model.CS[0].c;
+  VeBmpFree();
+}
+BENCHMARK(BM_PaneDragRedraw)->ArgName("grid")->Arg(224)->Arg(448)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PaneSilhouette(benchmark::State& state) {
   const TOBJStates& model = ModelOfGrid(int(state.range(0)));
