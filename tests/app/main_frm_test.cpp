@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <sys/resource.h>
 
+#include "app/draw_dlg.h"
 #include "app/texture_dlg.h"
 #include "app_fixture.h"
 #include "imaging/image_files.h"
@@ -321,6 +322,31 @@ TEST_F(MainWindow, ThePanePopupMenuEndsThePress) {
   ASSERT_TRUE(W->PopupMenu1->isVisible());
   W->PopupMenu1->close();  // the release went to the menu
   EXPECT_EQ(W->MouseDown, 0);
+}
+
+TEST_F(MainWindow, ThePaneKeepsItsSilhouetteWhileABakeOwnsTheDepthMap) {
+  AOValue = 100;
+  AOParticle = 100;
+  AOWidth = 100;
+  TxWidth = 1024;
+  OpenWindow();
+  QTest::mouseClick(W->BtShadow, Qt::LeftButton);
+  const Bitmap before = SilhouetteBitmap;
+  TOBJStates other;
+  CSReset(other, nullptr);
+  CSMaximize(other);
+  for (TObjFace& f : other.CS[0].f)
+    for (TDbl3D& v : f.v) v[0] *= 0.5;  // a narrower model: another silhouette
+  bool kept = false;
+  const auto answer = WhenModal([&](QDialog&) {
+    VeBmpDisp(other, *W->Image1, 777);  // a drawing during the bake
+    kept = SilhouetteBitmap == before;
+    QTest::mouseClick(DrawDlg->BtCancel, Qt::LeftButton);
+  });
+  W->AcTextureBakeShadow->trigger();
+  EXPECT_TRUE(kept);
+  VeBmpDisp(other, *W->Image1, 777);  // after it, the drawing builds its silhouette again
+  EXPECT_FALSE(SilhouetteBitmap == before);
 }
 
 TEST_F(MainWindow, ALongModelNameIsShortenedToTheLabel) {
