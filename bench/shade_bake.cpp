@@ -18,6 +18,7 @@
 #include "model/model.h"
 #include "platform/random.h"
 #include "settings/settings.h"
+#include "shade_stages.h"
 
 namespace {
 
@@ -82,10 +83,6 @@ void Setup(int width) {
   LightingType = 1;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 const TDbl3D kLight{-0.3, -0.5, -1}, kEye{0, 0, -1};
 
 // The shade bake's stages one by one, as the worker runs them.
@@ -93,37 +90,7 @@ void BM_ShadeStages(benchmark::State& state) {
   const TOBJStates& model = ModelOf(int(state.range(0)));
   Setup(int(state.range(1)));
   TxCreate(model.Count);
-  std::atomic<bool> stop{false};
-  std::atomic<float> status{0};
-  BakeContext ctx(stop, status);
-  for (auto _ : state) {
-    using clock = std::chrono::steady_clock;
-    TDbl3D L, V;
-    Dbl3DNormalize(kLight, L);
-    Dbl3DNormalize(kEye, V);
-    TTxShadowMaps S, O;
-    TxShadowMapsCreate(S, model.Count);
-    TxShadowMapsCreate(O, model.Count);
-    auto t = clock::now();
-    CSToDepthNormals(model, L);
-    double A, B;
-    DecToRad(L, A, B);
-    const int dp = DepthMapWidth, DW = int(std::round(1.5 * dp));
-    TxCSToDepthMap(model, dp, A, B, DW, &ctx);
-    state.counters["depth_s"] = Seconds(t);
-    t = clock::now();
-    TxShadowMapsInit(S, ShadowMapEmpty);
-    TxDepthMapToSelfShadow(model, dp, DW, A, B, S);
-    state.counters["shadow_s"] = Seconds(t);
-    t = clock::now();
-    TxShadowMapsInit(O, ShadowMapEmpty);
-    CSToAmbientOcclusions(model, dp, A, B, DW, O, ctx);
-    state.counters["ao_s"] = Seconds(t);
-    DepthMapFree();
-    t = clock::now();
-    TxDrawShadowPhong(L, V, model, NormalPhong, PSBlinnPhong, S, O, ctx);
-    state.counters["phong_s"] = Seconds(t);
-  }
+  for (auto _ : state) TimeShadeStages(model, kLight, kEye, state);
   TxFree();
 }
 
@@ -151,13 +118,13 @@ void BM_SumiStages(benchmark::State& state) {
     SumiInit(model, sumi);
     auto t = clock::now();
     SumiEdgeGet(model, sumi);
-    state.counters["edges_s"] = Seconds(t);
+    state.counters["edges_s"] = SecondsSince(t);
     t = clock::now();
     state.counters["regions"] = SumiGroupGet(model, sumi);
-    state.counters["regions_s"] = Seconds(t);
+    state.counters["regions_s"] = SecondsSince(t);
     t = clock::now();
     TxDrawShadowSumi(model, ctx);
-    state.counters["sumi_stage_s"] = Seconds(t);
+    state.counters["sumi_stage_s"] = SecondsSince(t);
   }
   TxFree();
 }

@@ -26,6 +26,7 @@
 #include "bake/texture_bake.h"
 #include "bake/texture_set.h"
 #include "generated_obj.h"
+#include "shade_stages.h"
 #include "model/model_load.h"
 #include "platform/thread_pool.h"
 #include "settings/settings.h"
@@ -61,10 +62,6 @@ void Settings() {
   RegCheck();
 }
 
-double Since(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
-
 // The whole shade bake on its worker, then its stages one by one for the counters.
 void BM_ShadeBakeAO(benchmark::State& state) {
   const TOBJStates* ogre = Ogre();
@@ -75,34 +72,7 @@ void BM_ShadeBakeAO(benchmark::State& state) {
   TxCreate(model.Count);
   for (auto _ : state) ShadowBakeRun(model, kLight, kEye, DepthMapWidth);
 
-  std::atomic<bool> stop{false};
-  std::atomic<float> status{0};
-  BakeContext ctx(stop, status);
-  TDbl3D L, V;
-  Dbl3DNormalize(kLight, L);
-  Dbl3DNormalize(kEye, V);
-  TTxShadowMaps S, O;
-  TxShadowMapsCreate(S, model.Count);
-  TxShadowMapsCreate(O, model.Count);
-  auto t = std::chrono::steady_clock::now();
-  CSToDepthNormals(model, L);
-  double A, B;
-  DecToRad(L, A, B);
-  const int DW = int(std::round(1.5 * DepthMapWidth));
-  TxCSToDepthMap(model, DepthMapWidth, A, B, DW, &ctx);
-  state.counters["depth_s"] = Since(t);
-  t = std::chrono::steady_clock::now();
-  TxShadowMapsInit(S, ShadowMapEmpty);
-  TxDepthMapToSelfShadow(model, DepthMapWidth, DW, A, B, S, &ctx);
-  state.counters["shadow_s"] = Since(t);
-  t = std::chrono::steady_clock::now();
-  TxShadowMapsInit(O, ShadowMapEmpty);
-  CSToAmbientOcclusions(model, DepthMapWidth, A, B, DW, O, ctx);
-  state.counters["ao_s"] = Since(t);
-  DepthMapFree();
-  t = std::chrono::steady_clock::now();
-  TxDrawShadowPhong(L, V, model, NormalPhong, PSBlinnPhong, S, O, ctx);
-  state.counters["phong_s"] = Since(t);
+  TimeShadeStages(model, kLight, kEye, state);
   TxFree();
   SetThreadCount(0);
 }
@@ -152,7 +122,7 @@ void BM_StopInWrappingFaces(benchmark::State& state) {
         t.Terminate();
       }
     }, 1);
-    state.counters["stop_ms"] = asked == std::chrono::steady_clock::time_point{} ? -1 : Since(asked) * 1000;
+    state.counters["stop_ms"] = asked == std::chrono::steady_clock::time_point{} ? -1 : SecondsSince(asked) * 1000;
   }
   TxFree();
   SetThreadCount(0);
