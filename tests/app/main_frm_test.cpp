@@ -349,6 +349,17 @@ TEST_F(MainWindow, ThePaneKeepsItsSilhouetteWhileABakeOwnsTheDepthMap) {
   EXPECT_FALSE(SilhouetteBitmap == before);
 }
 
+TEST_F(MainWindow, ASourceThatIsNoImageIsReportedAndChangesNothing) {
+  OpenWindow();
+  WriteTextFile(files.File("broken.png"), "not a picture");
+  AnswerFileDialog(files.File("broken.png"));
+  W->AcSourceOpen->trigger();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(SourceBitmaps[0].Width(), 0);
+  EXPECT_EQ(W->StatusBarLabel3->text(), "Source: ");
+  EXPECT_FALSE(W->isUpdateImage1);
+}
+
 TEST_F(MainWindow, ALongModelNameIsShortenedToTheLabel) {
   const std::string longName = files.File(std::string(60, 'm') + ".obj");
   WriteTextFile(longName, ReadTextFile(CornerModelObj(files)));
