@@ -8,9 +8,10 @@
 // points are bucketed on a grid whose cells are at least four times the tolerance wide, so every
 // partner of a point lies in the 27 cells around it, and in a neighbour cell only on a side that
 // the point lies within the tolerance of; each candidate is still confirmed with Dbl3DisSame
-// (which is not transitive). A point met in one run only and without partners has its
-// sum from that run; the others sum their corners (of all partners) in corner order again. So every
-// sum is bit-identical to the pairwise loop, whatever thread did the work.
+// (which is not transitive). A point's sum starts from its first run's sum and goes on with the
+// corners of its later runs one by one; a point with partners sums the corners of all of them,
+// merged into corner order. So every sum is bit-identical to the pairwise loop, whatever thread
+// did the work.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -49,22 +50,38 @@ struct CellEntry {
   std::size_t point;
 };
 
-// Stable LSD radix sort of a by key over its low bits.
+// Stable LSD radix sort of a by key over its low bits. Each pass counts and deals blocks of
+// entries on the pool threads; block after block, each in order, so the result is the serial one.
 void RadixSort(std::vector<CellEntry>& a, int bits) {
   constexpr int kDigitBits = 11;
   constexpr std::size_t kBuckets = std::size_t(1) << kDigitBits;
-  std::vector<CellEntry> tmp(a.size());
+  const std::size_t n = a.size();
+  const std::size_t blocks = (n + 4095) / 4096;
+  std::vector<CellEntry> tmp(n);
+  std::vector<std::size_t> count(blocks * kBuckets);
   for (int shift = 0; shift < bits; shift += kDigitBits) {
-    std::array<std::size_t, kBuckets> count{};
-    for (const CellEntry& e : a) ++count[(e.key >> shift) & (kBuckets - 1)];
-    if (std::find(count.begin(), count.end(), a.size()) != count.end()) continue;  // one digit
+    auto digit = [&](const CellEntry& e) { return std::size_t(e.key >> shift) & (kBuckets - 1); };
+    std::fill(count.begin(), count.end(), 0);
+    ParallelFor(blocks, [&](std::size_t b) {
+      for (std::size_t i = PartBegin(n, blocks, b); i < PartBegin(n, blocks, b + 1); ++i) ++count[b * kBuckets + digit(a[i])];
+    });
+    // Each bucket's place, block after block within it.
     std::size_t sum = 0;
-    for (std::size_t& c : count) {
-      const std::size_t n = c;
-      c = sum;
-      sum += n;
+    bool one_digit = false;
+    for (std::size_t d = 0; d < kBuckets; ++d) {
+      const std::size_t bucket_start = sum;
+      for (std::size_t b = 0; b < blocks; ++b) {
+        const std::size_t c = count[b * kBuckets + d];
+        count[b * kBuckets + d] = sum;
+        sum += c;
+      }
+      one_digit = one_digit || sum - bucket_start == n;
     }
-    for (const CellEntry& e : a) tmp[count[(e.key >> shift) & (kBuckets - 1)]++] = e;
+    if (one_digit) continue;
+    ParallelFor(blocks, [&](std::size_t b) {
+      for (std::size_t i = PartBegin(n, blocks, b); i < PartBegin(n, blocks, b + 1); ++i)
+        tmp[count[b * kBuckets + digit(a[i])]++] = a[i];
+    });
     a.swap(tmp);
   }
 }
@@ -163,7 +180,8 @@ class GroupCornerNormals {
 
   // The run points ("candidates", numbered run after run) into the group's points: candidates are
   // dealt into partitions by hash, in candidate order, and each partition merges its own. A point
-  // keeps the position of its first candidate and lists its candidates in order.
+  // keeps the position of its first candidate, lists its candidates in order and holds in normal_,
+  // for now, the sum over its corners.
   void MergeRuns() {
     const std::size_t runs = runs_.size();
     cand_first_.resize(runs + 1);
@@ -202,57 +220,68 @@ class GroupCornerNormals {
     // Each partition's points, numbered from 0 there for now.
     point_of_cand_.resize(cands);
     next_cand_.resize(cands);
-    std::vector<std::vector<std::size_t>> part_points(parts);  // per partition: first candidates
+    // Per partition and point: its first and latest candidate, its position, and the face normals
+    // of its corners summed in corner order (the first candidate's sum from its run, the later
+    // candidates' corners one by one: they come from later runs).
+    struct PartPoints {
+      std::vector<std::size_t> first, last;
+      std::vector<TDbl3D> pos, sum;
+    };
+    std::vector<PartPoints> part_points(parts);
     ParallelFor(parts, [&](std::size_t p) {
       const std::size_t from = part_first[p], to = part_first[p + 1];
       std::vector<std::size_t> slots(std::bit_ceil(std::max<std::size_t>(2 * (to - from), 16)), kNone);
       const std::size_t mask = slots.size() - 1;
-      std::vector<std::size_t>& first = part_points[p];
-      std::vector<std::size_t> last;  // per point: its latest candidate
+      PartPoints& points = part_points[p];
       for (std::size_t d = from; d < to; ++d) {
         const std::size_t cand = dealt[d];
-        const TDbl3D& pos = CandPos(cand);
-        std::size_t s = CandHash(cand) & mask;
-        while (slots[s] != kNone && !Equal(CandPos(first[slots[s]]), pos)) s = (s + 1) & mask;
+        const auto [r, l] = RunOf(cand);
+        const TDbl3D& pos = runs_[r].pos[l];
+        std::size_t s = runs_[r].hash[l] & mask;
+        while (slots[s] != kNone && !Equal(points.pos[slots[s]], pos)) s = (s + 1) & mask;
         next_cand_[cand] = kNone;
         if (slots[s] == kNone) {
-          slots[s] = first.size();
-          first.push_back(cand);
-          last.push_back(cand);
+          slots[s] = points.first.size();
+          points.first.push_back(cand);
+          points.last.push_back(cand);
+          points.pos.push_back(pos);
+          points.sum.push_back(runs_[r].sum[l]);
         } else {
-          next_cand_[last[slots[s]]] = cand;
-          last[slots[s]] = cand;
+          const std::size_t i = slots[s];
+          next_cand_[points.last[i]] = cand;
+          points.last[i] = cand;
+          EachCorner(cand, [&](std::size_t q) { Dbl3DAdd2(points.sum[i], g_.f[q / 3].np); });
         }
         point_of_cand_[cand] = slots[s];
       }
     });
     std::vector<std::size_t> point_base(parts + 1, 0);
-    for (std::size_t p = 0; p < parts; ++p) point_base[p + 1] = point_base[p] + part_points[p].size();
+    for (std::size_t p = 0; p < parts; ++p) point_base[p + 1] = point_base[p] + part_points[p].first.size();
     const std::size_t points = point_base[parts];
     pos_.resize(points);
     first_cand_.resize(points);
+    normal_.resize(points);
     ParallelFor(parts, [&](std::size_t p) {
-      const std::vector<std::size_t>& first = part_points[p];
-      for (std::size_t i = 0; i < first.size(); ++i) {
-        pos_[point_base[p] + i] = CandPos(first[i]);
-        first_cand_[point_base[p] + i] = first[i];
-      }
+      const PartPoints& part = part_points[p];
+      std::copy(part.pos.begin(), part.pos.end(), pos_.begin() + std::ptrdiff_t(point_base[p]));
+      std::copy(part.first.begin(), part.first.end(), first_cand_.begin() + std::ptrdiff_t(point_base[p]));
+      std::copy(part.sum.begin(), part.sum.end(), normal_.begin() + std::ptrdiff_t(point_base[p]));
       for (std::size_t d = part_first[p]; d < part_first[p + 1]; ++d) point_of_cand_[dealt[d]] += point_base[p];
     });
+  }
+
+  // f(corner) for the corners of candidate cand, in corner order.
+  template <class F>
+  void EachCorner(std::size_t cand, F&& f) const {
+    const auto [r, l] = RunOf(cand);
+    const RunPoints& run = runs_[r];
+    for (std::size_t j = run.first[l]; j < run.first[l + 1]; ++j) f(r * kRunFaces * 3 + run.list[j]);
   }
 
   // The run and the number within it of a candidate.
   std::pair<std::size_t, std::size_t> RunOf(std::size_t cand) const {
     const std::size_t r = cand_run_[cand];
     return {r, cand - cand_first_[r]};
-  }
-  const TDbl3D& CandPos(std::size_t cand) const {
-    const auto [r, l] = RunOf(cand);
-    return runs_[r].pos[l];
-  }
-  std::uint64_t CandHash(std::size_t cand) const {
-    const auto [r, l] = RunOf(cand);
-    return runs_[r].hash[l];
   }
 
   // Marks each point whose only partner is itself; lists the partners of the others.
@@ -393,38 +422,26 @@ class GroupCornerNormals {
     }
   }
 
-  // A point without partners sums its corners candidate after candidate: the first one's sum
-  // comes from its run (those corners come first), the later ones' corners are added one by one.
-  // A point with partners sums the corners of all of them, merged into corner order.
+  // normal_ holds each point's sum over its own corners (MergeRuns); a point with partners sums
+  // the corners of all of them instead, merged into corner order.
   void SumNormals() {
     const std::size_t points = pos_.size();
-    normal_.resize(points);
     std::vector<std::size_t> partners_at(partner_point_.empty() ? 0 : points, kNone);
     for (std::size_t i = 0; i < partner_point_.size(); ++i) partners_at[partner_point_[i]] = i;
-    // f(corner) for the corners of candidate cand, in corner order.
-    auto each_corner = [&](std::size_t cand, auto&& f) {
-      const auto [r, l] = RunOf(cand);
-      const RunPoints& run = runs_[r];
-      for (std::size_t j = run.first[l]; j < run.first[l + 1]; ++j) f(r * kRunFaces * 3 + run.list[j]);
-    };
     const std::size_t point_chunks = ChunksOf(points);
     ParallelFor(point_chunks, [&](std::size_t c) {
       const auto [from, to] = Chunk(points, point_chunks, c);
       std::vector<std::size_t> merged;
       for (std::size_t p = from; p < to; ++p) {
-        TDbl3D sum = Dbl3DZero;
-        if (!has_partners_[p]) {
-          const auto [r, l] = RunOf(first_cand_[p]);
-          sum = runs_[r].sum[l];
-          for (std::size_t cand = next_cand_[first_cand_[p]]; cand != kNone; cand = next_cand_[cand])
-            each_corner(cand, [&](std::size_t q) { Dbl3DAdd2(sum, g_.f[q / 3].np); });
-        } else {
+        TDbl3D sum = normal_[p];
+        if (has_partners_[p]) {
           merged.clear();
           const std::size_t i = partners_at[p];
           for (std::size_t j = partner_first_[i]; j < partner_first_[i + 1]; ++j)
             for (std::size_t cand = first_cand_[partner_list_[j]]; cand != kNone; cand = next_cand_[cand])
-              each_corner(cand, [&](std::size_t q) { merged.push_back(q); });
+              EachCorner(cand, [&](std::size_t q) { merged.push_back(q); });
           std::sort(merged.begin(), merged.end());
+          sum = Dbl3DZero;
           for (const std::size_t q : merged) Dbl3DAdd2(sum, g_.f[q / 3].np);
         }
         Dbl3DNormalize(sum, normal_[p]);
