@@ -23,14 +23,14 @@ test: deps
 	cd build/test && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(XVFB) ctest --output-on-failure -j $(JOBS)
 
-# The threaded code under ThreadSanitizer: the pool, the bake workers and every bake stage, the
-# resampler, model loading.
+# The threaded code under ThreadSanitizer: the pool, the background release, the bake workers and
+# every bake stage, the resampler, model loading and file reading.
 tsan: deps
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNE_TSAN=ON -DVELUNE_APP=OFF
 	cmake --build build/tsan -j $(JOBS)
 	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/support/tsan.supp" \
 	  ctest --output-on-failure -j $(JOBS) \
-	  -R 'Worker|Resample|Sumi|Canvas|Thread|DepthMap|ShadowMap|AmbientOcclusion|ShadeCompositing|Projection|TextureBake|SphereBake|PixelHelpers|CornerNormals|ModelLoad|ObjReader|Progress'
+	  -R 'Worker|Resample|Sumi|Canvas|Thread|DepthMap|ShadowMap|AmbientOcclusion|ShadeCompositing|Projection|TextureBake|SphereBake|PixelHelpers|CornerNormals|ModelLoad|ObjReader|Progress|BackgroundRelease|FileStream'
 
 bench: deps
 	VELUNE_BENCH_TOOLS=1 bash scripts/install-deps.sh

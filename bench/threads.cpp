@@ -99,7 +99,8 @@ void BM_TextureBakeSunrays(benchmark::State& state) {
 
 // The shade bake of regr01 (55 groups; texture 512, the default, and 2048) is asked to stop once
 // its ambient occlusion has run for a while; "stop_ms" is the time from the request to the
-// worker's end, which includes releasing the bake's maps (two per group: 3.6 GB at 2048).
+// worker's end. The bake's maps (two per group: 3.6 GB at 2048) are given back on the background
+// release thread after that; the next iteration's maps wait for them.
 void BM_StopInWrappingFaces(benchmark::State& state) {
   const std::string path = std::string(VELUNE_CORPUS_DIR) + "/obj/assimp/regr01.obj";
   if (!fs::exists(path)) return state.SkipWithError("regr01.obj absent");

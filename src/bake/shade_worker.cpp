@@ -36,6 +36,7 @@ void TTxCSShadeWorker::Execute() {
   // map both stay 0.0 (shading gives them no weight).
   const bool depth = SelfShadow > 0 || AOValue > 0;
   TTxShadowMaps ShadowMaps, AOMaps;
+  const TxShadowMapsReleaseAtEnd releaseShadowMaps{ShadowMaps}, releaseAOMaps{AOMaps};
   TxShadowMapsCreate(ShadowMaps, model.Count, !depth ? 0.0 : SelfShadow > 0 ? ShadowMapEmpty : 1.0);
   TxShadowMapsCreate(AOMaps, model.Count, !depth ? 0.0 : AOValue > 0 ? ShadowMapEmpty : 1.0);
   CSToDepthNormals(model, Light);

@@ -36,7 +36,9 @@ class TTxCSShadeWorker final : public TWorkerThread {
   // stop request every later stage is still entered and returns at its first test; the cast
   // shadows, which report no progress, return at theirs too. The stages run on the pool threads
   // (platform/thread_pool.h) and test the stop request inside their walks, so a stop is seen
-  // within milliseconds even inside one large face.
+  // within milliseconds even inside one large face. Both map sets go to the background release
+  // when the bake ends (TxShadowMapsReleaseAtEnd), so the worker does not wait for gigabytes to
+  // be given back.
   void Execute() override;
 };
 

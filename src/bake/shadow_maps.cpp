@@ -11,6 +11,7 @@
 #include "bake/depth_map.h"
 #include "bake/stage_pass.h"
 #include "bake/texel_bands.h"
+#include "platform/background_release.h"
 #include "platform/thread_pool.h"
 #include "settings/settings.h"
 
@@ -27,12 +28,15 @@ void TxShadowMapFree(TTxShadowMap& Map) { Map.Release(); }
 void TxShadowMapInit(TTxShadowMap& Map, double Value) { Map.Fill(Value); }
 
 void TxShadowMapsCreate(TTxShadowMaps& Maps, int Count, double Value) {
+  WaitForBackgroundReleases();
   TTxShadowMaps created(std::size_t(std::max(Count, 0)));
   for (TTxShadowMap& Map : created) Map.Assign(std::size_t(std::max(TxWidth, 0)), Value);
   Maps = std::move(created);
 }
 
 void TxShadowMapsFree(TTxShadowMaps& Maps) { TTxShadowMaps().swap(Maps); }
+
+TxShadowMapsReleaseAtEnd::~TxShadowMapsReleaseAtEnd() { ReleaseInBackground(Maps); }
 
 void TxShadowMapsInit(TTxShadowMaps& Maps, double Value) {
   for (TTxShadowMap& Map : Maps) TxShadowMapInit(Map, Value);

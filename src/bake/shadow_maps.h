@@ -25,9 +25,17 @@ extern const double BlurKernel[5][5];
 void TxShadowMapCreate(TTxShadowMap& Map);
 void TxShadowMapFree(TTxShadowMap& Map);
 void TxShadowMapInit(TTxShadowMap& Map, double Value);
-// Count maps, each created as above but holding Value.
+// Count maps, each created as above but holding Value, once the map sets handed to the background
+// release before (TxShadowMapsReleaseAtEnd) have been given back.
 void TxShadowMapsCreate(TTxShadowMaps& Maps, int Count, double Value = 0.0);
 void TxShadowMapsFree(TTxShadowMaps& Maps);
+// Empties a bake's map set when the bake leaves its scope, however it leaves, and gives the memory
+// back on the background release thread (platform/background_release.h): a bake, cancelled or not,
+// ends without waiting for gigabytes to be released.
+struct TxShadowMapsReleaseAtEnd {
+  TTxShadowMaps& Maps;
+  ~TxShadowMapsReleaseAtEnd();
+};
 void TxShadowMapsInit(TTxShadowMaps& Maps, double Value);
 
 // Reading the map as it was before the call: a written cell becomes the weighted mean of the

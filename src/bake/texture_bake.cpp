@@ -146,6 +146,7 @@ void VELUNEAeraBake(const TOBJStates& model, int dpWidth, BakeContext& ctx) {
   double A, B;
   DecToRad2(A, B);
   TTxShadowMaps Maps;
+  const TxShadowMapsReleaseAtEnd releaseMaps{Maps};
   TxShadowMapsCreate(Maps, model.Count, BakeType == 1 ? 1.0 : ShadowMapEmpty);
   if (BakeType != 1) {
     const TViewDirection& row = ViewDirectionTable[VeDir];

@@ -40,5 +40,6 @@ void VeSrcToTxBasePBmp(const TOBJStates& model, const TTxShadowMaps& Maps, BakeC
 // The whole texture bake as the texture-bake worker runs it: visibility maps ("Sunrays": depth map
 // along the view direction with progress, cast shadows, then DepthMap emptied; "X-ray": all 1.0),
 // then VeSrcToTxBasePBmp. dpWidth is the DepthMapWidth setting at the bake's start. Exceptions
-// (std::bad_alloc for the depth map included) reach the caller with DepthMap emptied.
+// (std::bad_alloc for the depth map included) reach the caller with DepthMap emptied. The maps go
+// to the background release at the end (TxShadowMapsReleaseAtEnd).
 void VELUNEAeraBake(const TOBJStates& model, int dpWidth, BakeContext& ctx);

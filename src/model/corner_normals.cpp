@@ -2,22 +2,27 @@
 //
 // A corner's normal is the normalised sum of the face normals of every corner of its group at the
 // same position (Dbl3DisSame), added in corner order (face ascending, then corner ascending). The
-// plain way compares all corners pairwise (9 c^2 tests). Here corners at exactly the same position
-// are first merged into one point (hash tables: one per run of corners, then one for the runs),
-// the points are bucketed on a grid whose cells are at least four times the tolerance wide, so every
-// partner of a point lies in the 27 cells around it, and each candidate is still confirmed with
-// Dbl3DisSame (which is not transitive). The sums always run over the matching corners in corner
-// order, so they are bit-identical to the pairwise loop, whatever thread did the work.
+// plain way compares all corners pairwise (9 c^2 tests). Here each run of faces first merges its
+// corners at exactly the same position into run points, summing their face normals in corner order
+// as it goes; the run points are then merged into the group's points in partitions by hash. The
+// points are bucketed on a grid whose cells are at least four times the tolerance wide, so every
+// partner of a point lies in the 27 cells around it, and in a neighbour cell only on a side that
+// the point lies within the tolerance of; each candidate is still confirmed with Dbl3DisSame
+// (which is not transitive). A point's sum starts from its first run's sum and goes on with the
+// corners of its later runs one by one; a point with partners sums the corners of all of them,
+// merged into corner order. So every sum is bit-identical to the pairwise loop, whatever thread
+// did the work.
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "model/face_normal.h"
 #include "model/model.h"
 #include "platform/thread_pool.h"
 
@@ -45,141 +50,238 @@ struct CellEntry {
   std::size_t point;
 };
 
-// Stable LSD radix sort of a by key over its low bits.
+// Stable LSD radix sort of a by key over its low bits. Each pass counts and deals blocks of
+// entries on the pool threads; block after block, each in order, so the result is the serial one.
 void RadixSort(std::vector<CellEntry>& a, int bits) {
   constexpr int kDigitBits = 11;
   constexpr std::size_t kBuckets = std::size_t(1) << kDigitBits;
-  std::vector<CellEntry> tmp(a.size());
+  const std::size_t n = a.size();
+  const std::size_t blocks = (n + 4095) / 4096;
+  std::vector<CellEntry> tmp(n);
+  std::vector<std::size_t> count(blocks * kBuckets);
   for (int shift = 0; shift < bits; shift += kDigitBits) {
-    std::array<std::size_t, kBuckets> count{};
-    for (const CellEntry& e : a) ++count[(e.key >> shift) & (kBuckets - 1)];
-    if (std::find(count.begin(), count.end(), a.size()) != count.end()) continue;  // one digit
+    auto digit = [&](const CellEntry& e) { return std::size_t(e.key >> shift) & (kBuckets - 1); };
+    std::fill(count.begin(), count.end(), 0);
+    ParallelFor(blocks, [&](std::size_t b) {
+      for (std::size_t i = PartBegin(n, blocks, b); i < PartBegin(n, blocks, b + 1); ++i) ++count[b * kBuckets + digit(a[i])];
+    });
+    // Each bucket's place, block after block within it.
     std::size_t sum = 0;
-    for (std::size_t& c : count) {
-      const std::size_t n = c;
-      c = sum;
-      sum += n;
+    bool one_digit = false;
+    for (std::size_t d = 0; d < kBuckets; ++d) {
+      const std::size_t bucket_start = sum;
+      for (std::size_t b = 0; b < blocks; ++b) {
+        const std::size_t c = count[b * kBuckets + d];
+        count[b * kBuckets + d] = sum;
+        sum += c;
+      }
+      one_digit = one_digit || sum - bucket_start == n;
     }
-    for (const CellEntry& e : a) tmp[count[(e.key >> shift) & (kBuckets - 1)]++] = e;
+    if (one_digit) continue;
+    ParallelFor(blocks, [&](std::size_t b) {
+      for (std::size_t i = PartBegin(n, blocks, b); i < PartBegin(n, blocks, b + 1); ++i)
+        tmp[count[b * kBuckets + digit(a[i])]++] = a[i];
+    });
     a.swap(tmp);
   }
 }
 
+// Faces per run of work: a run's corners (3 x 5461 = 16383) are numbered below 2^16 - 1.
+constexpr std::size_t kRunFaces = 5461;
+constexpr std::uint16_t kNoRunPoint = 0xFFFF;
+
+// [begin, end) of chunk `chunk` of `parts` over n items.
+std::pair<std::size_t, std::size_t> Chunk(std::size_t n, std::size_t parts, std::size_t chunk) {
+  return {PartBegin(n, parts, chunk), PartBegin(n, parts, chunk + 1)};
+}
+
+constexpr std::size_t kChunk = std::size_t(1) << 14;
+std::size_t ChunksOf(std::size_t n) { return (n + kChunk - 1) / kChunk; }
+
+// The distinct finite positions of one run of faces, in order of first appearance.
+struct RunPoints {
+  std::vector<TDbl3D> pos;
+  std::vector<std::uint64_t> hash;
+  std::vector<TDbl3D> sum;  // the face normals of their corners, added in corner order
+  // Their corners in corner order, as offsets from the run's first corner: those of run point l at
+  // list[first[l] .. first[l + 1]).
+  std::vector<std::uint16_t> first, list;
+};
+
 // The corner normals of one group, worked out on the pool threads. Which thread handles what, and
-// the order in which points are numbered, never changes a sum: every sum runs over its corners in
-// corner order.
+// the order in which points are numbered, never changes a sum.
 class GroupCornerNormals {
  public:
-  explicit GroupCornerNormals(const TOBJState& g) : g_(g) {
-    MergeEqualCorners();
+  // Gives every face of g its face normal (SetFaceNormal) on the way.
+  explicit GroupCornerNormals(TOBJState& g) : g_(g) {
+    ReadRuns();
+    MergeRuns();
     FindPartners();
     SumNormals();
   }
 
   // The smoothed normal of corner k of face i.
-  TDbl3D Normal(int i, int k) const {
-    const std::size_t p = point_of_corner_[std::size_t(i) * 3 + std::size_t(k)];
+  TDbl3D Normal(std::size_t i, int k) const {
+    const std::uint16_t l = run_point_of_corner_[i * 3 + std::size_t(k)];
     // A corner with an infinite or undefined coordinate is the same as no corner, not even itself.
-    return p == kNone ? Dbl3DZero : normal_[p];
+    return l == kNoRunPoint ? Dbl3DZero : normal_[point_of_cand_[cand_first_[i / kRunFaces] + l]];
   }
 
  private:
-  std::size_t Corners() const { return std::size_t(g_.c) * 3; }
-  const TDbl3D& Pos(std::size_t corner) const { return g_.f[corner / 3].v[corner % 3]; }
-  const TDbl3D& FaceNormal(std::size_t corner) const { return g_.f[corner / 3].np; }
+  std::size_t Faces() const { return std::size_t(g_.c); }
 
-  // [begin, end) of chunk `chunk` of `parts` over n items.
-  static std::pair<std::size_t, std::size_t> Chunk(std::size_t n, std::size_t parts, std::size_t chunk) {
-    return {PartBegin(n, parts, chunk), PartBegin(n, parts, chunk + 1)};
+  // Per run of faces: the face normals, the run points, each corner's run point.
+  void ReadRuns() {
+    const std::size_t faces = Faces();
+    const std::size_t runs = (faces + kRunFaces - 1) / kRunFaces;
+    run_point_of_corner_ = std::make_unique_for_overwrite<std::uint16_t[]>(faces * 3);
+    runs_.resize(runs);
+    ParallelFor(runs, [&](std::size_t r) {
+      RunPoints& run = runs_[r];
+      const std::size_t from = r * kRunFaces, to = std::min(faces, from + kRunFaces);
+      std::array<std::uint16_t, 1 << 15> slots;  // at most half full
+      slots.fill(kNoRunPoint);
+      constexpr std::size_t mask = slots.size() - 1;
+      for (std::size_t i = from; i < to; ++i) {
+        TObjFace& face = g_.f[i];
+        SetFaceNormal(face);
+        for (std::size_t k = 0; k < 3; ++k) {
+          const TDbl3D& p = face.v[k];
+          std::uint16_t& out = run_point_of_corner_[i * 3 + k];
+          if (!IsFinite(p)) {
+            out = kNoRunPoint;
+            continue;
+          }
+          const std::uint64_t h = HashOf(p);
+          std::size_t s = h & mask;
+          while (slots[s] != kNoRunPoint && !Equal(run.pos[slots[s]], p)) s = (s + 1) & mask;
+          if (slots[s] == kNoRunPoint) {
+            slots[s] = std::uint16_t(run.pos.size());
+            run.pos.push_back(p);
+            run.hash.push_back(h);
+            run.sum.push_back(Dbl3DZero);
+            run.first.push_back(0);
+          }
+          out = slots[s];
+          Dbl3DAdd2(run.sum[out], face.np);
+          ++run.first[out];
+        }
+      }
+      // Counts into starts, then the corners dealt.
+      std::uint16_t start = 0;
+      for (std::uint16_t& f : run.first) start = std::uint16_t(start + std::exchange(f, start));
+      run.first.push_back(start);
+      run.list.resize(start);
+      std::vector<std::uint16_t> at(run.first.begin(), run.first.end() - 1);
+      for (std::size_t q = from * 3; q < to * 3; ++q)
+        if (const std::uint16_t l = run_point_of_corner_[q]; l != kNoRunPoint) run.list[at[l]++] = std::uint16_t(q - from * 3);
+    });
   }
-  static std::size_t ChunksOf(std::size_t n) { return (n + kChunk - 1) / kChunk; }
-  static constexpr std::size_t kChunk = std::size_t(1) << 14;
 
-  // One point per distinct finite position, and per point its corners in corner order. Each run
-  // of corners first merges its own with a small hash table (corners of one position mostly lie
-  // close together in a mesh); the runs' positions are then merged into the model's points.
-  void MergeEqualCorners() {
-    const std::size_t n = Corners();
-    const std::size_t chunks = ChunksOf(n);
-    point_of_corner_.resize(n);
-    // Per run: its distinct positions in order of appearance; point_of_corner_ holds each
-    // corner's number among them for now.
-    std::vector<std::vector<TDbl3D>> run_pos(chunks);
-    ParallelFor(chunks, [&](std::size_t c) {
-      const auto [from, to] = Chunk(n, chunks, c);
-      std::vector<TDbl3D>& pos = run_pos[c];
+  // The run points ("candidates", numbered run after run) into the group's points: candidates are
+  // dealt into partitions by hash, in candidate order, and each partition merges its own. A point
+  // keeps the position of its first candidate, lists its candidates in order and holds in normal_,
+  // for now, the sum over its corners.
+  void MergeRuns() {
+    const std::size_t runs = runs_.size();
+    cand_first_.resize(runs + 1);
+    cand_first_[0] = 0;
+    for (std::size_t r = 0; r < runs; ++r) cand_first_[r + 1] = cand_first_[r] + runs_[r].pos.size();
+    const std::size_t cands = cand_first_[runs];
+    cand_run_.resize(cands);
+    ParallelFor(runs, [&](std::size_t r) {
+      std::fill(cand_run_.begin() + std::ptrdiff_t(cand_first_[r]), cand_run_.begin() + std::ptrdiff_t(cand_first_[r + 1]),
+                std::uint32_t(r));
+    });
+    const int part_bits = int(std::min<std::size_t>(std::bit_width(cands / 1024), 8));
+    const std::size_t parts = std::size_t(1) << part_bits;
+    auto part_of = [&](std::uint64_t h) { return part_bits == 0 ? 0 : std::size_t(h >> (64 - part_bits)); };
+    // Each run's candidates per partition, then where they go.
+    std::vector<std::size_t> at(runs * parts, 0);
+    ParallelFor(runs, [&](std::size_t r) {
+      for (const std::uint64_t h : runs_[r].hash) ++at[r * parts + part_of(h)];
+    });
+    std::vector<std::size_t> part_first(parts + 1);
+    std::size_t sum = 0;
+    for (std::size_t p = 0; p < parts; ++p) {
+      part_first[p] = sum;
+      for (std::size_t r = 0; r < runs; ++r) {
+        const std::size_t n = at[r * parts + p];
+        at[r * parts + p] = sum;
+        sum += n;
+      }
+    }
+    part_first[parts] = sum;
+    std::vector<std::size_t> dealt(cands);
+    ParallelFor(runs, [&](std::size_t r) {
+      const std::vector<std::uint64_t>& hash = runs_[r].hash;
+      for (std::size_t l = 0; l < hash.size(); ++l) dealt[at[r * parts + part_of(hash[l])]++] = cand_first_[r] + l;
+    });
+    // Each partition's points, numbered from 0 there for now.
+    point_of_cand_.resize(cands);
+    next_cand_.resize(cands);
+    // Per partition and point: its first and latest candidate, its position, and the face normals
+    // of its corners summed in corner order (the first candidate's sum from its run, the later
+    // candidates' corners one by one: they come from later runs).
+    struct PartPoints {
+      std::vector<std::size_t> first, last;
+      std::vector<TDbl3D> pos, sum;
+    };
+    std::vector<PartPoints> part_points(parts);
+    ParallelFor(parts, [&](std::size_t p) {
+      const std::size_t from = part_first[p], to = part_first[p + 1];
       std::vector<std::size_t> slots(std::bit_ceil(std::max<std::size_t>(2 * (to - from), 16)), kNone);
       const std::size_t mask = slots.size() - 1;
-      for (std::size_t q = from; q < to; ++q) {
-        const TDbl3D& p = Pos(q);
-        if (!IsFinite(p)) {
-          point_of_corner_[q] = kNone;
-          continue;
+      PartPoints& points = part_points[p];
+      for (std::size_t d = from; d < to; ++d) {
+        const std::size_t cand = dealt[d];
+        const auto [r, l] = RunOf(cand);
+        const TDbl3D& pos = runs_[r].pos[l];
+        std::size_t s = runs_[r].hash[l] & mask;
+        while (slots[s] != kNone && !Equal(points.pos[slots[s]], pos)) s = (s + 1) & mask;
+        next_cand_[cand] = kNone;
+        if (slots[s] == kNone) {
+          slots[s] = points.first.size();
+          points.first.push_back(cand);
+          points.last.push_back(cand);
+          points.pos.push_back(pos);
+          points.sum.push_back(runs_[r].sum[l]);
+        } else {
+          const std::size_t i = slots[s];
+          next_cand_[points.last[i]] = cand;
+          points.last[i] = cand;
+          EachCorner(cand, [&](std::size_t q) { Dbl3DAdd2(points.sum[i], g_.f[q / 3].np); });
         }
-        std::size_t h = HashOf(p) & mask;
-        while (slots[h] != kNone && !Equal(pos[slots[h]], p)) h = (h + 1) & mask;
-        if (slots[h] == kNone) {
-          slots[h] = pos.size();
-          pos.push_back(p);
-        }
-        point_of_corner_[q] = slots[h];
+        point_of_cand_[cand] = slots[s];
       }
     });
-    // The runs' positions into points, run after run; the table holds point numbers only and is
-    // at most half full.
-    std::vector<std::vector<std::size_t>> point_of_run_pos(chunks);
-    std::size_t candidates = 0;
-    for (const auto& pos : run_pos) candidates += pos.size();
-    std::vector<std::size_t> slots(std::bit_ceil(std::max<std::size_t>(2 * candidates, 16)), kNone);
-    const std::size_t mask = slots.size() - 1;
-    pos_.reserve(candidates);
-    for (std::size_t c = 0; c < chunks; ++c) {
-      point_of_run_pos[c].resize(run_pos[c].size());
-      for (std::size_t i = 0; i < run_pos[c].size(); ++i) {
-        const TDbl3D& p = run_pos[c][i];
-        std::size_t h = HashOf(p) & mask;
-        while (slots[h] != kNone && !Equal(pos_[slots[h]], p)) h = (h + 1) & mask;
-        if (slots[h] == kNone) {
-          slots[h] = pos_.size();
-          pos_.push_back(p);
-        }
-        point_of_run_pos[c][i] = slots[h];
-      }
-    }
-    ParallelFor(chunks, [&](std::size_t c) {
-      const auto [from, to] = Chunk(n, chunks, c);
-      for (std::size_t q = from; q < to; ++q)
-        if (point_of_corner_[q] != kNone) point_of_corner_[q] = point_of_run_pos[c][point_of_corner_[q]];
+    std::vector<std::size_t> point_base(parts + 1, 0);
+    for (std::size_t p = 0; p < parts; ++p) point_base[p + 1] = point_base[p] + part_points[p].first.size();
+    const std::size_t points = point_base[parts];
+    pos_.resize(points);
+    first_cand_.resize(points);
+    normal_.resize(points);
+    ParallelFor(parts, [&](std::size_t p) {
+      const PartPoints& part = part_points[p];
+      std::copy(part.pos.begin(), part.pos.end(), pos_.begin() + std::ptrdiff_t(point_base[p]));
+      std::copy(part.first.begin(), part.first.end(), first_cand_.begin() + std::ptrdiff_t(point_base[p]));
+      std::copy(part.sum.begin(), part.sum.end(), normal_.begin() + std::ptrdiff_t(point_base[p]));
+      for (std::size_t d = part_first[p]; d < part_first[p + 1]; ++d) point_of_cand_[dealt[d]] += point_base[p];
     });
-    // Each point's corners, in corner order: counted and dealt on the pool threads, then each
-    // point's few corners sorted.
-    const std::size_t points = pos_.size();
-    std::vector<std::atomic<std::size_t>> count(points + 1);
-    ParallelFor(chunks, [&](std::size_t c) {
-      const auto [from, to] = Chunk(n, chunks, c);
-      for (std::size_t q = from; q < to; ++q)
-        if (point_of_corner_[q] != kNone) count[point_of_corner_[q] + 1].fetch_add(1, std::memory_order_relaxed);
-    });
-    corner_first_.resize(points + 1);
-    corner_first_[0] = 0;
-    for (std::size_t p = 0; p < points; ++p) {
-      corner_first_[p + 1] = corner_first_[p] + count[p + 1].load(std::memory_order_relaxed);
-      count[p].store(corner_first_[p], std::memory_order_relaxed);  // now the fill position
-    }
-    corner_list_.resize(corner_first_[points]);
-    ParallelFor(chunks, [&](std::size_t c) {
-      const auto [from, to] = Chunk(n, chunks, c);
-      for (std::size_t q = from; q < to; ++q)
-        if (point_of_corner_[q] != kNone)
-          corner_list_[count[point_of_corner_[q]].fetch_add(1, std::memory_order_relaxed)] = q;
-    });
-    const std::size_t point_chunks = ChunksOf(points);
-    ParallelFor(point_chunks, [&](std::size_t c) {
-      const auto [from, to] = Chunk(points, point_chunks, c);
-      for (std::size_t p = from; p < to; ++p)
-        std::sort(corner_list_.begin() + std::ptrdiff_t(corner_first_[p]),
-                  corner_list_.begin() + std::ptrdiff_t(corner_first_[p + 1]));
-    });
+  }
+
+  // f(corner) for the corners of candidate cand, in corner order.
+  template <class F>
+  void EachCorner(std::size_t cand, F&& f) const {
+    const auto [r, l] = RunOf(cand);
+    const RunPoints& run = runs_[r];
+    for (std::size_t j = run.first[l]; j < run.first[l + 1]; ++j) f(r * kRunFaces * 3 + run.list[j]);
+  }
+
+  // The run and the number within it of a candidate.
+  std::pair<std::size_t, std::size_t> RunOf(std::size_t cand) const {
+    const std::size_t r = cand_run_[cand];
+    return {r, cand - cand_first_[r]};
   }
 
   // Marks each point whose only partner is itself; lists the partners of the others.
@@ -220,17 +322,29 @@ class GroupCornerNormals {
     // the next field.
     int bits = 1;
     while ((std::uint64_t(1) << bits) <= std::uint64_t(per_axis) + 1) ++bits;
+    // How close to a cell border (in cells) a partner's index may still differ: the tolerance
+    // (halved) plus far more than the rounding of the index computation.
+    const double reach = 0.5e-5 / cell + 1e-6;
     std::vector<CellEntry> entries(points);
+    // Per point, the sides whose neighbour cells may hold partners (bit 2a: below on axis a, bit
+    // 2a + 1: above); most points lie well inside their cell and need none.
+    std::vector<std::uint8_t> sides(points);
     ParallelFor(point_chunks, [&](std::size_t c) {
       const auto [from, to] = Chunk(points, point_chunks, c);
       for (std::size_t p = from; p < to; ++p) {
         std::uint64_t key = 0;
+        std::uint8_t near = 0;
         for (int a = 0; a < 3; ++a) {
           // Clamped before the conversion; the clamp keeps neighbours within one index.
-          const double t = std::clamp(std::floor((pos_[p][a] * 0.5 - lo[a]) / cell), 0.0, per_axis);
+          const double u = (pos_[p][a] * 0.5 - lo[a]) / cell;
+          const double t = std::clamp(std::floor(u), 0.0, per_axis);
           key = (key << bits) | static_cast<std::uint64_t>(t);
+          // A clamped index is near both sides.
+          if (!(u - t >= reach)) near |= std::uint8_t(1 << (2 * a));
+          if (!(u - t < 1 - reach)) near |= std::uint8_t(2 << (2 * a));
         }
         entries[p] = {key, p};
+        sides[p] = near;
       }
     });
     RadixSort(entries, 3 * bits);
@@ -259,17 +373,22 @@ class GroupCornerNormals {
       for (std::size_t c = first_cell; c < end_cell; ++c) {
         const std::uint64_t key = key_of(c);
         const std::uint64_t x = key >> (2 * bits), y = (key >> bits) & mask, z = key & mask;
+        // The neighbour cells any point of this cell needs, besides the cell itself.
+        std::uint8_t near = 0;
+        for (std::size_t e = cell_first[c]; e < cell_first[c + 1]; ++e) near |= sides[entries[e].point];
+        auto wanted = [&](int d, int a) { return d == 0 || (near >> (2 * a + (d > 0 ? 1 : 0)) & 1) != 0; };
         candidates.clear();
-        int column = 0;
         for (int dx = -1; dx <= 1; ++dx)
-          for (int dy = -1; dy <= 1; ++dy, ++column) {
-            if ((x == 0 && dx < 0) || (y == 0 && dy < 0)) continue;
+          for (int dy = -1; dy <= 1; ++dy) {
+            if ((x == 0 && dx < 0) || (y == 0 && dy < 0) || !wanted(dx, 0) || !wanted(dy, 1)) continue;
+            const std::size_t column = std::size_t((dx + 1) * 3 + dy + 1);
             const std::uint64_t base =
                 ((x + std::uint64_t(dx)) << (2 * bits)) | ((y + std::uint64_t(dy)) << bits);
-            const std::uint64_t first = base | (z == 0 ? 0 : z - 1), last = base | (z + 1);
-            std::size_t& s = start[std::size_t(column)];
-            if (!placed[std::size_t(column)]) {
-              placed[std::size_t(column)] = true;
+            const std::uint64_t first = base | (z == 0 || !wanted(-1, 2) ? z : z - 1);
+            const std::uint64_t last = base | (wanted(1, 2) ? z + 1 : z);
+            std::size_t& s = start[column];
+            if (!placed[column]) {
+              placed[column] = true;
               // Bisection to the first cell at or after `first`.
               std::size_t a = 0, b = cells;
               while (a < b) {
@@ -303,46 +422,42 @@ class GroupCornerNormals {
     }
   }
 
+  // normal_ holds each point's sum over its own corners (MergeRuns); a point with partners sums
+  // the corners of all of them instead, merged into corner order.
   void SumNormals() {
     const std::size_t points = pos_.size();
-    normal_.resize(points);
-    // A point without partners: its own corners, in corner order.
+    std::vector<std::size_t> partners_at(partner_point_.empty() ? 0 : points, kNone);
+    for (std::size_t i = 0; i < partner_point_.size(); ++i) partners_at[partner_point_[i]] = i;
     const std::size_t point_chunks = ChunksOf(points);
     ParallelFor(point_chunks, [&](std::size_t c) {
       const auto [from, to] = Chunk(points, point_chunks, c);
-      for (std::size_t p = from; p < to; ++p) {
-        if (has_partners_[p]) continue;
-        TDbl3D sum = Dbl3DZero;
-        for (std::size_t i = corner_first_[p]; i < corner_first_[p + 1]; ++i) Dbl3DAdd2(sum, FaceNormal(corner_list_[i]));
-        Dbl3DNormalize(sum, normal_[p]);
-      }
-    });
-    // A point with partners: the corners of all of them, merged into corner order.
-    const std::size_t with = partner_point_.size();
-    const std::size_t partner_chunks = ChunksOf(with * 8);
-    ParallelFor(partner_chunks, [&](std::size_t c) {
-      const auto [from, to] = Chunk(with, partner_chunks, c);
       std::vector<std::size_t> merged;
-      for (std::size_t i = from; i < to; ++i) {
-        merged.clear();
-        for (std::size_t j = partner_first_[i]; j < partner_first_[i + 1]; ++j) {
-          const std::size_t w = partner_list_[j];
-          merged.insert(merged.end(), corner_list_.begin() + std::ptrdiff_t(corner_first_[w]),
-                        corner_list_.begin() + std::ptrdiff_t(corner_first_[w + 1]));
+      for (std::size_t p = from; p < to; ++p) {
+        TDbl3D sum = normal_[p];
+        if (has_partners_[p]) {
+          merged.clear();
+          const std::size_t i = partners_at[p];
+          for (std::size_t j = partner_first_[i]; j < partner_first_[i + 1]; ++j)
+            for (std::size_t cand = first_cand_[partner_list_[j]]; cand != kNone; cand = next_cand_[cand])
+              EachCorner(cand, [&](std::size_t q) { merged.push_back(q); });
+          std::sort(merged.begin(), merged.end());
+          sum = Dbl3DZero;
+          for (const std::size_t q : merged) Dbl3DAdd2(sum, g_.f[q / 3].np);
         }
-        std::sort(merged.begin(), merged.end());
-        TDbl3D sum = Dbl3DZero;
-        for (std::size_t q : merged) Dbl3DAdd2(sum, FaceNormal(q));
-        Dbl3DNormalize(sum, normal_[partner_point_[i]]);
+        Dbl3DNormalize(sum, normal_[p]);
       }
     });
   }
 
-  const TOBJState& g_;
-  std::vector<std::size_t> point_of_corner_;  // kNone for corners that match nothing
-  std::vector<TDbl3D> pos_;                   // the distinct positions
-  // Each point's corners, in corner order: corner_list_[corner_first_[p] .. corner_first_[p + 1]).
-  std::vector<std::size_t> corner_first_, corner_list_;
+  TOBJState& g_;
+  std::unique_ptr<std::uint16_t[]> run_point_of_corner_;  // kNoRunPoint for corners that match nothing
+  std::vector<RunPoints> runs_;
+  std::vector<std::size_t> cand_first_;    // per run: the number of candidates before it
+  std::vector<std::uint32_t> cand_run_;    // per candidate: its run
+  std::vector<std::size_t> point_of_cand_;
+  std::vector<std::size_t> next_cand_;     // the next candidate of the same point, or kNone
+  std::vector<TDbl3D> pos_;                // the distinct positions
+  std::vector<std::size_t> first_cand_;    // per point
   std::vector<char> has_partners_;  // a point other than itself is the same
   // For the points with partners: the point and its partners (itself included).
   std::vector<std::size_t> partner_point_, partner_first_, partner_list_;
@@ -352,7 +467,6 @@ class GroupCornerNormals {
 }  // namespace
 
 void CSFNSetAll(TOBJStates& S, ProgressBar* PB) {
-  CSFNSet0(S);
   if (PB) {
     PB->SetMax(S.Count * 20.0);
     PB->SetValue(0);
@@ -362,17 +476,21 @@ void CSFNSetAll(TOBJStates& S, ProgressBar* PB) {
     TOBJState& g = S.CS[o];
     if (g.c <= 0) continue;
     const GroupCornerNormals normals(g);
-    // The faces up to each progress update, then the update (after face i when i > next), here.
+    // The faces up to each progress update, then the update (after face i when i > next), here;
+    // each face gets its corner normals, then the rule for degenerate faces.
     const int step = std::max(g.c / 20, 1);
     int next = step;
     for (int start = 0; start < g.c;) {
       const int end = std::min(g.c, next + 2);
       const std::size_t count = std::size_t(end - start);
-      const std::size_t chunks = (count + 16383) / 16384;
+      const std::size_t chunks = (count + 511) / 512;
       ParallelFor(chunks, [&](std::size_t part) {
         for (std::size_t i = std::size_t(start) + PartBegin(count, chunks, part);
-             i < std::size_t(start) + PartBegin(count, chunks, part + 1); ++i)
-          for (int k = 0; k < 3; ++k) g.f[i].n[k] = normals.Normal(int(i), k);
+             i < std::size_t(start) + PartBegin(count, chunks, part + 1); ++i) {
+          TObjFace& face = g.f[i];
+          for (int k = 0; k < 3; ++k) face.n[k] = normals.Normal(i, k);
+          SetDegenerateFaceNormal(face);
+        }
       });
       if (end - 1 > next) {
         if (PB) PB->SetValue(o * 20.0 + std::nearbyint(double(end - 1) / g.c * 20));
@@ -384,5 +502,4 @@ void CSFNSetAll(TOBJStates& S, ProgressBar* PB) {
   }
   if (PB) PB->SetValue(0);
   ProcessPendingEvents();
-  CSFNSet2(S);
 }

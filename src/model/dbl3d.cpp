@@ -2,11 +2,6 @@
 
 #include <cmath>
 
-bool Dbl3DisSame(const TDbl3D& a, const TDbl3D& b) {
-  return std::fabs(a[0] - b[0]) <= Dbl3DEpsilon && std::fabs(a[1] - b[1]) <= Dbl3DEpsilon &&
-         std::fabs(a[2] - b[2]) <= Dbl3DEpsilon;
-}
-
 void Dbl3DAdd(TDbl3D a, TDbl3D b, TDbl3D& r) {
   r[0] = a[0] + b[0];
   r[1] = a[1] + b[1];

@@ -6,6 +6,7 @@
 // (Dbl3DNormalize(p, p)). Sums are formed in index order (0 first), as written; normalising
 // divides each component by the length (no reciprocal).
 #include <array>
+#include <cmath>
 #include <vector>
 
 using TDbl3D = std::array<double, 3>;                  // x, y, z
@@ -19,7 +20,11 @@ inline constexpr double Dbl3DEpsilon = 1e-5;
 inline constexpr TDbl4x4 Dbl4x4Identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 // True when |a[i] - b[i]| <= 1e-5 on every axis (the bound counts as equal), tested x, y, z.
-bool Dbl3DisSame(const TDbl3D& a, const TDbl3D& b);
+// Inline: the corner-normal and face-normal passes call it millions of times.
+inline bool Dbl3DisSame(const TDbl3D& a, const TDbl3D& b) {
+  return std::fabs(a[0] - b[0]) <= Dbl3DEpsilon && std::fabs(a[1] - b[1]) <= Dbl3DEpsilon &&
+         std::fabs(a[2] - b[2]) <= Dbl3DEpsilon;
+}
 void Dbl3DAdd(TDbl3D a, TDbl3D b, TDbl3D& r);   // r := a + b
 void Dbl3DAdd2(TDbl3D& a, TDbl3D b);            // a := a + b
 void Dbl3DSub(TDbl3D a, TDbl3D b, TDbl3D& r);   // r := a - b

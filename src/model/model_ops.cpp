@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "model/face_normal.h"
 #include "model/model.h"
 #include "platform/thread_pool.h"
 #include "settings/settings.h"
@@ -31,43 +32,9 @@ void ForEveryFace(TOBJStates& S, F&& f) {
 
 }  // namespace
 
-void CSFNSet0(TOBJStates& S) {
-  ForEveryFace(S, [](TObjFace& face) {
-    TDbl3D e1, e2;
-    Dbl3DSub(face.v[2], face.v[0], e1);
-    Dbl3DNormalize(e1, e1);
-    Dbl3DSub(face.v[1], face.v[0], e2);
-    Dbl3DNormalize(e2, e2);
-    Dbl3DCross(e1, e2, face.np);
-    Dbl3DNormalize(face.np, face.np);
-  });
-}
+void CSFNSet0(TOBJStates& S) { ForEveryFace(S, SetFaceNormal); }
 
-namespace {
-
-// The average of two corner normals, not normalised again.
-TDbl3D Half(const TDbl3D& a, const TDbl3D& b) {
-  TDbl3D r;
-  Dbl3DAdd(a, b, r);
-  return {r[0] / 2, r[1] / 2, r[2] / 2};
-}
-
-}  // namespace
-
-void CSFNSet2(TOBJStates& S) {
-  ForEveryFace(S, [](TObjFace& face) {
-    const bool s01 = Dbl3DisSame(face.v[0], face.v[1]);
-    const bool s12 = Dbl3DisSame(face.v[1], face.v[2]);
-    const bool s20 = Dbl3DisSame(face.v[2], face.v[0]);
-    if (s01 && s12) {
-      face.np = face.n[0];
-    } else if (s01 || s12) {
-      face.np = Half(face.n[0], face.n[2]);
-    } else if (s20) {
-      face.np = Half(face.n[0], face.n[1]);
-    }
-  });
-}
+void CSFNSet2(TOBJStates& S) { ForEveryFace(S, SetDegenerateFaceNormal); }
 
 void CSFNSet(TOBJStates& S) {
   CSFNSet0(S);

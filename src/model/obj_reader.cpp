@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cstdint>
+#include <algorithm>
 #include <exception>
+#include <tuple>
 #include <utility>
 
 #include "model/reader_common.h"
@@ -107,18 +109,23 @@ LineKind KindOf(std::string_view line) {
   return LineKind::Other;
 }
 
-// A run of lines read by one task of the data pass.
+constexpr std::size_t kNoLine = std::size_t(-1);
+
+// A piece of the file's lines, read by one task in each pass.
 struct LineRun {
-  std::size_t first, end;       // lines [first, end)
-  ListCounts counts;            // entries its lines add to the lists
-  ListCounts before;            // entries the lines before it read
-  std::size_t approx_faces = 0;  // triangles by counting the face lines' tokens
-  int group_at_start = 0;       // the current group at its first line
-  std::size_t failed = kNoLine;  // the first line that cannot be read
-  std::size_t exact_faces = 0;   // the triangles its face lines give
-  std::vector<TObjFace> faces;   // in line order
-  std::vector<std::pair<int, std::size_t>> runs;  // (group, number of faces) in line order
-  static constexpr std::size_t kNoLine = std::size_t(-1);
+  std::vector<std::string_view> lines;
+  std::vector<LineKind> kinds;
+  std::size_t first_line = 0;    // the number of lines before it
+  ListCounts counts;             // entries its lines add to the lists
+  ListCounts before;             // entries the lines before it read
+  std::size_t faces = 0;         // the triangles its face lines give
+  std::vector<std::size_t> mtllib;  // its "mtllib " lines
+  std::vector<std::size_t> usemtl;  // its "usemtl " lines
+  // Its triangles cut at its "usemtl " lines: those before the first, then those after each; and
+  // per such segment its group and the place of its first triangle in the group's faces.
+  std::vector<std::size_t> segment_faces;
+  std::vector<std::pair<int, std::size_t>> segment_place;
+  std::size_t failed = kNoLine;  // the first list line that cannot be read
 };
 
 // The number of runs of characters above code 32: the field count of a line without quotes.
@@ -138,7 +145,9 @@ bool DisagreesWithNormals(const Corner& c0, const Corner& c1, const Corner& c2) 
   return NormalsAgainstCornerOrder({c0.n, c1.n, c2.n}, {c0.v, c1.v, c2.v}) < -0.5;
 }
 
-void AppendFan(const std::vector<Corner>& corners, std::vector<TObjFace>& faces) {
+// The fan of triangles of one face line into faces[0 ..], positions and texture coordinates
+// only (the rest stays as it was made: zero).
+void WriteFan(const std::vector<Corner>& corners, TObjFace* faces) {
   bool tested = corners[0].has_normal || corners[1].has_normal;
   for (std::size_t k = 0; k + 2 < corners.size(); ++k) {
     const Corner& c0 = corners[0];
@@ -146,10 +155,22 @@ void AppendFan(const std::vector<Corner>& corners, std::vector<TObjFace>& faces)
     const Corner* c2 = &corners[k + 2];
     tested = tested || c2->has_normal;
     if (tested && DisagreesWithNormals(c0, *c1, *c2)) std::swap(c1, c2);
-    TObjFace& f = faces.emplace_back();
+    TObjFace& f = faces[k];
     f.v = {c0.v, c1->v, c2->v};
     f.t = {c0.t, c1->t, c2->t};
   }
+}
+
+// The triangles a face line gives: its field count less three.
+std::size_t FacesOf(std::string_view line, TextFields& split) {
+  std::size_t n;
+  if (line.find('"') == std::string_view::npos) {
+    n = CountTokens(line);
+  } else {
+    split.Split(line);
+    n = split.Count();
+  }
+  return n >= 4 ? n - 3 : 0;
 }
 
 class GroupList {
@@ -177,101 +198,133 @@ std::string FolderOf(const std::string& path) {
 int ReadObj(TOBJStates& S, const std::string& FileName, std::string& text,
             std::string_view& current) {
   text = ReadWholeFile(FileName);
-  const std::vector<std::string_view> lines = CleanTextLines(text);
-  TextFields fields;
-
-  // Pass 1: material libraries; the last one that exists wins.
-  TMaterials materials;
-  for (const std::string_view line : lines) {
-    current = line;
-    if (!StartsWith(line, "mtllib ")) continue;
-    fields.Split(line);
-    if (fields.Count() < 2) continue;
-    const std::string path = FolderOf(FileName) + std::string(fields[1]);
-    if (!FileExists(path)) continue;
-    try {
-      CSLoadMtl(path, materials);
-    } catch (const std::exception&) {
-      throw ObjReadError{path};
-    }
+  // Pieces of lines small enough to spread every pass evenly over the pool threads.
+  std::vector<LineRun> runs;
+  {
+    std::vector<std::vector<std::string_view>> pieces = CleanTextLinePieces(text, std::size_t(1) << 17);
+    runs.resize(pieces.size());
+    for (std::size_t r = 0; r < runs.size(); ++r) runs[r].lines = std::move(pieces[r]);
   }
+  const std::size_t run_count = runs.size();
 
-  // Pass 2 and 3 on the pool threads, run by run of lines, with what must follow the file's order
-  // (groups, list counts, the face limit, the first failing line) settled between the steps.
-  const std::size_t line_count = lines.size();
-  const std::size_t run_count = (line_count + 8191) / 8192;
-  std::vector<LineRun> runs(run_count);
-  std::vector<LineKind> kinds(line_count);
+  // Pass 1, on the pool threads: each line's kind, the entries and triangles each run adds, its
+  // material lines.
   ParallelFor(run_count, [&](std::size_t r) {
     LineRun& run = runs[r];
-    run.first = PartBegin(line_count, run_count, r);
-    run.end = PartBegin(line_count, run_count, r + 1);
-    for (std::size_t i = run.first; i < run.end; ++i) {
-      const LineKind kind = kinds[i] = KindOf(lines[i]);
-      if (kind == LineKind::Vertex) {
-        ++run.counts.v;
-      } else if (kind == LineKind::TexCoord) {
-        ++run.counts.vt;
-      } else if (kind == LineKind::Normal) {
-        ++run.counts.vn;
-      } else if (kind == LineKind::Face) {
-        // Enough for an early size check; quotes may make it a little off.
-        const std::size_t n = CountTokens(lines[i]);
-        if (n >= 4) run.approx_faces += n - 3;
+    TextFields split;
+    run.kinds.resize(run.lines.size());
+    run.segment_faces.assign(1, 0);
+    for (std::size_t i = 0; i < run.lines.size(); ++i) {
+      const std::string_view line = run.lines[i];
+      switch (run.kinds[i] = KindOf(line)) {
+        case LineKind::Vertex:
+          ++run.counts.v;
+          break;
+        case LineKind::TexCoord:
+          ++run.counts.vt;
+          break;
+        case LineKind::Normal:
+          ++run.counts.vn;
+          break;
+        case LineKind::Face: {
+          const std::size_t n = FacesOf(line, split);
+          run.faces += n;
+          run.segment_faces.back() += n;
+          break;
+        }
+        case LineKind::UseMtl:
+          run.usemtl.push_back(i);
+          run.segment_faces.push_back(0);
+          break;
+        case LineKind::Other:
+          if (StartsWith(line, "mtllib ")) run.mtllib.push_back(i);
+          break;
       }
     }
   });
 
-  // Pass 2: the groups in the order of their first "usemtl " line, and the early size check.
+  // Then in file order: the material libraries (the last one that exists wins), the groups in the
+  // order of their first "usemtl " line, where each run's triangles go, the list counts before
+  // each run, and the line where the triangles pass the limit.
+  TextFields fields;
+  TMaterials materials;
+  for (const LineRun& run : runs)
+    for (const std::size_t i : run.mtllib) {
+      current = run.lines[i];
+      fields.Split(run.lines[i]);
+      if (fields.Count() < 2) continue;
+      const std::string path = FolderOf(FileName) + std::string(fields[1]);
+      if (!FileExists(path)) continue;
+      try {
+        CSLoadMtl(path, materials);
+      } catch (const std::exception&) {
+        throw ObjReadError{path};
+      }
+    }
   GroupList groups;
-  std::vector<int> group_of_usemtl(line_count, -1);
+  std::vector<int> segment_group;  // per segment of all runs, in order
   ListCounts read;
-  std::size_t total_faces = 0;
+  std::size_t total_faces = 0, line_count = 0;
+  std::size_t failed = kNoLine;  // the first line that cannot be read, counted over the file
   int group = 0;
   for (LineRun& run : runs) {
+    run.first_line = line_count;
+    line_count += run.lines.size();
     run.before = read;
     read.v += run.counts.v, read.vt += run.counts.vt, read.vn += run.counts.vn;
-    run.group_at_start = group;
-    if (total_faces + run.approx_faces > kReaderMaxFaces) {
-      // The line where the count passes the limit.
-      for (std::size_t i = run.first; i < run.end; ++i) {
-        current = lines[i];
-        if (kinds[i] != LineKind::Face) continue;
-        const std::size_t n = CountTokens(lines[i]);
-        if (n >= 4 && (total_faces += n - 3) > kReaderMaxFaces) return -1;
-      }
+    segment_group.push_back(group);
+    for (const std::size_t i : run.usemtl) {
+      current = run.lines[i];
+      fields.Split(run.lines[i]);
+      // A "usemtl " line with fewer than two fields changes nothing.
+      if (fields.Count() >= 2) group = groups.Add(groupname(fields[1], materials));
+      segment_group.push_back(group);
     }
-    total_faces += run.approx_faces;
-    for (std::size_t i = run.first; i < run.end; ++i) {
-      if (kinds[i] != LineKind::UseMtl) continue;
-      current = lines[i];
-      fields.Split(lines[i]);
-      if (fields.Count() < 2) {
-        kinds[i] = LineKind::Other;  // read as no keyword: it begins with none of the others
-        continue;
-      }
-      group = group_of_usemtl[i] = groups.Add(groupname(fields[1], materials));
+    if (failed == kNoLine && total_faces + run.faces > kReaderMaxFaces) {
+      std::size_t sum = total_faces;
+      for (std::size_t i = 0; i < run.lines.size(); ++i)
+        if (run.kinds[i] == LineKind::Face && (sum += FacesOf(run.lines[i], fields)) > kReaderMaxFaces) {
+          failed = run.first_line + i;
+          break;
+        }
     }
+    total_faces += run.faces;
   }
   if (groups.Names().empty()) groups.Add("noname");
 
   S.Count = int(groups.Names().size());
   S.CS.assign(groups.Names().size(), TOBJState{});
+  std::vector<std::size_t> group_faces(S.CS.size(), 0);
+  for (std::size_t r = 0, k = 0; r < run_count; ++r) {
+    LineRun& run = runs[r];
+    for (const std::size_t n : run.segment_faces) {
+      const int g = segment_group[k++];
+      run.segment_place.emplace_back(g, group_faces[std::size_t(g)]);
+      group_faces[std::size_t(g)] += n;
+    }
+  }
   for (std::size_t g = 0; g < S.CS.size(); ++g) S.CS[g].name = groups.Names()[g];
 
-  // Pass 3: the data. First the lists, each entry at its place in file order...
+  // Pass 2, on the pool threads: the lists, each entry at its place in file order, up to the line
+  // that fails; meanwhile the groups' face arrays are made (when no triangle passes the limit).
   ObjLists lists;
   lists.ObjVertexList.resize(read.v);
   lists.ObjTexCoordList.resize(read.vt);
   lists.ObjNormalList.resize(read.vn);
-  ParallelFor(run_count, [&](std::size_t r) {
-    LineRun& run = runs[r];
+  const std::size_t arrays = failed == kNoLine ? S.CS.size() : 0;
+  ParallelFor(arrays + run_count, [&](std::size_t task) {
+    if (task < arrays) {
+      S.CS[task].f.resize(group_faces[task]);
+      return;
+    }
+    LineRun& run = runs[task - arrays];
     TextFields f;
     ListCounts at = run.before;
-    for (std::size_t i = run.first; i < run.end && run.failed == LineRun::kNoLine; ++i) {
-      const LineKind kind = kinds[i];
+    const std::size_t end = std::min(run.lines.size(), failed - std::min(failed, run.first_line));
+    for (std::size_t i = 0; i < end && run.failed == kNoLine; ++i) {
+      const LineKind kind = run.kinds[i];
       if (kind != LineKind::Vertex && kind != LineKind::TexCoord && kind != LineKind::Normal) continue;
-      f.Split(lines[i]);
+      f.Split(run.lines[i]);
       if (kind == LineKind::Vertex) {
         if (f.Count() < 4) run.failed = i;
         else lists.ObjVertexList[at.v++] = {StrtoDblDef(f[1]), StrtoDblDef(f[2]), StrtoDblDef(f[3])};
@@ -284,23 +337,39 @@ int ReadObj(TOBJStates& S, const std::string& FileName, std::string& text,
       }
     }
   });
-  // ... then the faces, each resolved against the entries read before its line.
-  std::size_t first_failed = LineRun::kNoLine;
-  for (const LineRun& run : runs) first_failed = std::min(first_failed, run.failed);
-  // A model of one group (the usual case) gets its face array meanwhile, from the counted size.
-  const bool one_group = S.CS.size() == 1 && first_failed == LineRun::kNoLine;
-  ParallelFor(run_count + (one_group ? 1 : 0), [&](std::size_t r) {
-    if (r == run_count) return S.CS[0].f.resize(total_faces);
-    LineRun& run = runs[r];
-    run.faces.reserve(run.approx_faces);
+  // The first line that fails: a list line that cannot be read, or the triangle past the limit.
+  for (const LineRun& run : runs)
+    if (run.failed != kNoLine) {
+      failed = std::min(failed, run.first_line + run.failed);
+      break;
+    }
+  if (failed != kNoLine) {
+    for (TOBJState& g : S.CS) std::vector<TObjFace>().swap(g.f);
+    const auto run = std::upper_bound(runs.begin(), runs.end(), failed,
+                                      [](std::size_t line, const LineRun& r) { return line < r.first_line; }) - 1;
+    current = run->lines[failed - run->first_line];
+    return -1;
+  }
+  // A file without any face gives no model: the caller shows the default sphere instead.
+  if (total_faces == 0) {
+    current = {};
+    return -1;
+  }
+
+  // Pass 3, on the pool threads: each face line's triangles straight into their group's faces,
+  // resolved against the entries read before the line.
+  ParallelFor(run_count, [&](std::size_t r) {
+    const LineRun& run = runs[r];
     TextFields f, sub;
     std::vector<Corner> corners;
     ListCounts at = run.before;
-    int g = run.group_at_start;
-    for (std::size_t i = run.first; i < run.end && i < first_failed; ++i) {
-      switch (kinds[i]) {
+    std::size_t segment = 0;
+    // The group and the place of the next triangle.
+    auto [g, place] = run.segment_place[0];
+    for (std::size_t i = 0; i < run.lines.size(); ++i) {
+      switch (run.kinds[i]) {
         case LineKind::UseMtl:
-          g = group_of_usemtl[i];
+          std::tie(g, place) = run.segment_place[++segment];
           break;
         case LineKind::Vertex:
           ++at.v;
@@ -312,14 +381,12 @@ int ReadObj(TOBJStates& S, const std::string& FileName, std::string& text,
           ++at.vn;
           break;
         case LineKind::Face: {
-          f.Split(lines[i]);
+          f.Split(run.lines[i]);
           if (f.Count() < 4) break;
           corners.clear();
           for (std::size_t k = 1; k < f.Count(); ++k) corners.push_back(ReadCorner(f[k], lists, at, sub));
-          AppendFan(corners, run.faces);
-          run.exact_faces += f.Count() - 3;
-          if (run.runs.empty() || run.runs.back().first != g) run.runs.push_back({g, 0});
-          run.runs.back().second += f.Count() - 3;
+          WriteFan(corners, S.CS[std::size_t(g)].f.data() + place);
+          place += f.Count() - 3;
           break;
         }
         case LineKind::Other:
@@ -327,55 +394,7 @@ int ReadObj(TOBJStates& S, const std::string& FileName, std::string& text,
       }
     }
   });
-
-  // The first line that fails: a list line that cannot be read, or the face that passes the limit.
-  std::size_t read_faces = 0;
-  for (const LineRun& run : runs) {
-    if (run.first >= first_failed) break;
-    if (read_faces + run.exact_faces > kReaderMaxFaces) {
-      for (std::size_t i = run.first; i < run.end && i < first_failed; ++i) {
-        if (kinds[i] != LineKind::Face) continue;
-        fields.Split(lines[i]);
-        if (fields.Count() >= 4 && (read_faces += fields.Count() - 3) > kReaderMaxFaces) {
-          current = lines[i];
-          return -1;
-        }
-      }
-    }
-    read_faces += run.exact_faces;
-  }
-  if (first_failed != LineRun::kNoLine) {
-    current = lines[first_failed];
-    return -1;
-  }
-
-  // Every group's faces: the runs' pieces in line order, copied on the pool threads.
-  std::vector<std::size_t> group_faces(S.CS.size(), 0);
-  std::vector<std::vector<std::size_t>> place(run_count);  // per run and piece: its first face
-  for (std::size_t r = 0; r < run_count; ++r)
-    for (const auto& [g, n] : runs[r].runs) {
-      place[r].push_back(group_faces[std::size_t(g)]);
-      group_faces[std::size_t(g)] += n;
-    }
-  for (std::size_t g = 0; g < S.CS.size(); ++g) {
-    S.CS[g].f.resize(group_faces[g]);
-    S.CS[g].c = int(group_faces[g]);
-  }
-  ParallelFor(run_count, [&](std::size_t r) {
-    auto from = runs[r].faces.begin();
-    for (std::size_t k = 0; k < runs[r].runs.size(); ++k) {
-      const auto [g, n] = runs[r].runs[k];
-      std::copy(from, from + std::ptrdiff_t(n), S.CS[std::size_t(g)].f.begin() + std::ptrdiff_t(place[r][k]));
-      from += std::ptrdiff_t(n);
-    }
-    std::vector<TObjFace>().swap(runs[r].faces);
-  });
-
-  // A file without any face gives no model: the caller shows the default sphere instead.
-  if (read_faces == 0) {
-    current = {};
-    return -1;
-  }
+  for (std::size_t g = 0; g < S.CS.size(); ++g) S.CS[g].c = int(group_faces[g]);
   return 2;
 }
 

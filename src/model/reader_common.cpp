@@ -1,5 +1,6 @@
 #include "model/reader_common.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -120,7 +121,8 @@ std::string_view TrimControl(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-std::vector<std::string_view> CleanTextLines(std::string& text) {
+std::vector<std::vector<std::string_view>> CleanTextLinePieces(std::string& text,
+                                                               std::size_t piece_bytes) {
   if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF &&
       static_cast<unsigned char>(text[1]) == 0xFE) {
     text = Utf16ToUtf8(std::string_view(text).substr(2), false);
@@ -132,12 +134,12 @@ std::vector<std::string_view> CleanTextLines(std::string& text) {
   }
   char* const begin = text.data();
   char* const end = begin + text.size();
-  // Pieces of about 1 MiB, each ending just after an LF (which always ends a line, alone or after
-  // a CR), cleaned on the pool threads; their lines then follow each other in order.
+  // Each piece ends just after an LF (which always ends a line, alone or after a CR), so the
+  // pieces are cleaned on the pool threads and their lines follow each other in order.
+  piece_bytes = std::max<std::size_t>(piece_bytes, 1);
   std::vector<char*> cuts{begin};
-  constexpr std::size_t kPiece = std::size_t(1) << 20;
-  while (std::size_t(end - cuts.back()) > kPiece) {
-    char* lf = static_cast<char*>(std::memchr(cuts.back() + kPiece, '\n', std::size_t(end - cuts.back()) - kPiece));
+  while (std::size_t(end - cuts.back()) > piece_bytes) {
+    char* lf = static_cast<char*>(std::memchr(cuts.back() + piece_bytes, '\n', std::size_t(end - cuts.back()) - piece_bytes));
     if (!lf || lf + 1 == end) break;
     cuts.push_back(lf + 1);
   }
@@ -148,6 +150,8 @@ std::vector<std::string_view> CleanTextLines(std::string& text) {
     char* const to = cuts[k + 1];
     for (char* p = from; (p = static_cast<char*>(std::memchr(p, '\t', std::size_t(to - p)))); ++p) *p = ' ';
     std::vector<std::string_view>& lines = pieces[k];
+    // At most one line per LF and one more; CR alone is rare and only makes the vector grow.
+    lines.reserve(std::size_t(std::count(static_cast<const char*>(from), static_cast<const char*>(to), '\n')) + 1);
     const char* p = from;
     while (p < to) {
       // The line ends at the first LF or CR; CR alone is rare, so look for LF first.
@@ -160,6 +164,11 @@ std::vector<std::string_view> CleanTextLines(std::string& text) {
       p = e + 1;
     }
   });
+  return pieces;
+}
+
+std::vector<std::string_view> CleanTextLines(std::string& text) {
+  std::vector<std::vector<std::string_view>> pieces = CleanTextLinePieces(text, std::size_t(1) << 20);
   if (pieces.size() == 1) return std::move(pieces[0]);
   std::size_t count = 0;
   for (const auto& piece : pieces) count += piece.size();

@@ -50,6 +50,11 @@ std::string_view TrimControl(std::string_view s);
 // end starts no further line); every tab becomes a blank and each line loses the characters of code
 // 32 or less at both ends. The views point into text, which is changed in place.
 std::vector<std::string_view> CleanTextLines(std::string& text);
+// The same lines cut into pieces, in order: each piece holds the lines of about piece_bytes of text
+// (cut just after an LF), so that a reader can work piece by piece on the pool threads without
+// first joining them. At least one piece; only an empty text gives one without lines.
+std::vector<std::vector<std::string_view>> CleanTextLinePieces(std::string& text,
+                                                               std::size_t piece_bytes);
 
 // Value read as a decimal number with "." as decimal separator (optional sign, optional exponent);
 // 0 when it is not such a number, the empty text included.

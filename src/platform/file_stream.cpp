@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <vector>
+
+#include "platform/thread_pool.h"
 
 namespace {
 
@@ -67,6 +71,22 @@ std::int64_t FileStream::Read(void* buffer, std::int64_t count) {
   std::int64_t done = 0;
   while (done < count) {
     const ssize_t n = ::read(fd_, p + done, std::size_t(count - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail("Cannot read file", path_, errno);
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+std::int64_t FileStream::ReadAt(void* buffer, std::int64_t count, std::int64_t position) const {
+  if (fd_ < 0) Fail("File is closed", path_, EBADF);
+  auto* p = static_cast<char*>(buffer);
+  std::int64_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd_, p + done, std::size_t(count - done), off_t(position + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail("Cannot read file", path_, errno);
@@ -194,7 +214,21 @@ std::string ReadWholeFile(const std::string& path) {
   std::string data;
   if (size > 0) {
     data.resize(std::size_t(size));
-    data.resize(std::size_t(f.Read(data.data(), size)));
+    // Pieces of 4 MiB read side by side; the text ends where the first piece came short (the file
+    // shrank meanwhile).
+    constexpr std::int64_t kPiece = std::int64_t(1) << 22;
+    const std::int64_t pieces = (size + kPiece - 1) / kPiece;
+    std::vector<std::int64_t> got(static_cast<std::size_t>(pieces));
+    ParallelFor(std::size_t(pieces), [&](std::size_t k) {
+      const std::int64_t at = std::int64_t(k) * kPiece;
+      got[k] = f.ReadAt(data.data() + at, std::min(kPiece, size - at), at);
+    });
+    std::int64_t length = 0;
+    for (const std::int64_t n : got) {
+      length += n;
+      if (n < kPiece) break;
+    }
+    data.resize(std::size_t(length));
   } else {
     // Files whose size the system does not report (pipes, /proc) are read to their end.
     char buf[65536];

@@ -33,6 +33,9 @@ class FileStream {
   std::int64_t Write(const void* buffer, std::int64_t count);
   // Reads exactly count bytes or raises FileError.
   void ReadExact(void* buffer, std::int64_t count);
+  // Reads up to count bytes from position on, less only at the end of the file; the stream's
+  // position stays. Several threads may call it at once.
+  std::int64_t ReadAt(void* buffer, std::int64_t count, std::int64_t position) const;
 
   std::int64_t Position() const;
   std::int64_t Size() const;
@@ -84,5 +87,5 @@ bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Creates the folder with every missing parent; raises FileError when it cannot.
 void ForceDirectories(const std::string& path);
-// Reads a whole file into memory; raises FileError.
+// Reads a whole file into memory (a large one in pieces on the pool threads); raises FileError.
 std::string ReadWholeFile(const std::string& path);

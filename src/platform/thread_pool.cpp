@@ -15,6 +15,21 @@ namespace {
 
 int HardwareThreads() { return std::max(1, int(std::thread::hardware_concurrency())); }
 
+// Waking a sleeping thread costs a few hundred microseconds on some machines (virtual ones above
+// all), while the loops of one task follow each other within microseconds: a thread that waits
+// first checks for a while, giving up its processor between checks, before it sleeps.
+constexpr auto kSpin = std::chrono::microseconds(200);
+
+template <class Ready>
+bool SpinUntil(Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 class Pool {
  public:
   ~Pool() {
@@ -46,8 +61,9 @@ class Pool {
       next_.store(0, std::memory_order_relaxed);
       abort_.store(false, std::memory_order_relaxed);
       error_ = nullptr;
-      active_ = int(threads_.size());
-      ++generation_;
+      active_.store(int(threads_.size()), std::memory_order_relaxed);
+      // Publishes the loop to the threads that spin as well as to those that sleep.
+      generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
     wake_.notify_all();
     std::exception_ptr poll_error;
@@ -60,11 +76,12 @@ class Pool {
         abort_.store(true, std::memory_order_relaxed);
       }
     };
-    {
+    if (!SpinUntil([this] { return active_.load(std::memory_order_acquire) == 0; })) {
       std::unique_lock<std::mutex> lock(m_);
       const auto interval = std::chrono::milliseconds(std::max(poll_ms, 1));
-      while (active_ > 0) {
-        if (done_.wait_for(lock, interval, [this] { return active_ == 0; })) break;
+      const auto finished = [this] { return active_.load(std::memory_order_acquire) == 0; };
+      while (!finished()) {
+        if (done_.wait_for(lock, interval, finished)) break;
         lock.unlock();
         call_poll();
         lock.lock();
@@ -91,17 +108,13 @@ class Pool {
       std::lock_guard<std::mutex> lock(m_);
       if (wanted_ == 0) wanted_ = HardwareThreads();
       wanted = wanted_;
-      quit_ = false;
+      quit_.store(false, std::memory_order_relaxed);
     }
     threads_.reserve(std::size_t(wanted));
     try {
       for (int i = 0; i < wanted; ++i) {
         // Each thread first catches up with the generation so far, so it waits for the next loop.
-        std::uint64_t start;
-        {
-          std::lock_guard<std::mutex> lock(m_);
-          start = generation_;
-        }
+        const std::uint64_t start = generation_.load(std::memory_order_relaxed);
         threads_.emplace_back([this, start] { Work(start); });
       }
     } catch (const std::system_error&) {
@@ -114,7 +127,7 @@ class Pool {
   void StopThreads() {
     {
       std::lock_guard<std::mutex> lock(m_);
-      quit_ = true;
+      quit_.store(true, std::memory_order_release);
     }
     wake_.notify_all();
     for (std::thread& t : threads_) t.join();
@@ -123,12 +136,15 @@ class Pool {
 
   void Work(std::uint64_t seen) {
     for (;;) {
-      {
+      const auto woken = [&] {
+        return quit_.load(std::memory_order_acquire) || generation_.load(std::memory_order_acquire) != seen;
+      };
+      if (!SpinUntil(woken)) {
         std::unique_lock<std::mutex> lock(m_);
-        wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
-        if (quit_) return;
-        seen = generation_;
+        wake_.wait(lock, woken);
       }
+      if (quit_.load(std::memory_order_acquire)) return;
+      seen = generation_.load(std::memory_order_acquire);
       while (!abort_.load(std::memory_order_relaxed)) {
         const std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
         if (i >= count_) break;
@@ -140,19 +156,23 @@ class Pool {
           abort_.store(true, std::memory_order_relaxed);
         }
       }
-      std::lock_guard<std::mutex> lock(m_);
-      if (--active_ == 0) done_.notify_all();
+      if (active_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        // Under the lock, so that a caller about to sleep sees the count or gets the notice.
+        std::lock_guard<std::mutex> lock(m_);
+        done_.notify_all();
+      }
     }
   }
 
   std::mutex run_mutex_;  // held by the loop that owns the pool
-  std::mutex m_;          // guards everything below except the atomics
+  std::mutex m_;          // guards everything below; the atomics are also read without it
   std::condition_variable wake_, done_;
   std::vector<std::thread> threads_;
   int wanted_ = 0;  // 0: not chosen yet
-  bool quit_ = false;
-  std::uint64_t generation_ = 0;
-  int active_ = 0;  // threads still in the current loop
+  // Written under m_, read by spinning threads without it.
+  std::atomic<bool> quit_{false};
+  std::atomic<std::uint64_t> generation_{0};
+  std::atomic<int> active_{0};  // threads still in the current loop
   const std::function<void(std::size_t)>* body_ = nullptr;
   std::size_t count_ = 0;
   std::atomic<std::size_t> next_{0};

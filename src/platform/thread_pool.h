@@ -2,7 +2,9 @@
 // The process's pool of worker threads for the heavy per-texel and per-face loops.
 //
 // The threads are created on first use and live until the program ends (or the count changes);
-// a parallel loop only hands them work. The calling thread does not run loop bodies: it waits and
+// a parallel loop only hands them work. A thread out of work, and a caller waiting for a loop's
+// end, keep checking for a fifth of a millisecond (yielding the processor in between) before they
+// sleep, since the loops of one task follow each other closely and waking a thread costs more. The calling thread does not run loop bodies: it waits and
 // meanwhile runs the poll callback, so anything that must stay on the calling thread (a bake's stop
 // test and progress counter, a progress bar, user-interface hooks) lives there. Loop bodies must
 // never call user-interface hooks.

@@ -1,9 +1,14 @@
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "bake/depth_map.h"
 #include "bake/shadow_maps.h"
 #include "core_support.h"
+#include "platform/background_release.h"
 
 namespace {
 
@@ -28,6 +33,43 @@ TEST_F(ShadowMapTest, CreateInitFreeShapes) {
   EXPECT_EQ(BlurKernel[2][2], 16);
   EXPECT_EQ(BlurKernel[0][2], 4);
   EXPECT_EQ(BlurKernel[1][0], 2);
+}
+
+// A bake's maps are emptied however its scope ends and released on the background thread; the next
+// map set is made only once they are gone, so no more memory is held at once than before.
+TEST_F(ShadowMapTest, MapsReleasedAtTheEndAreGoneBeforeTheNextSetIsMade) {
+  TxWidth = 64;
+  TTxShadowMaps maps;
+  try {
+    const TxShadowMapsReleaseAtEnd release{maps};
+    TxShadowMapsCreate(maps, 2, 1.0);
+    throw std::runtime_error("stage failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_TRUE(maps.empty());
+
+  // Something slow to release, handed over just before the next set is made.
+  struct Slow {
+    std::atomic<bool>* gone = nullptr;
+    Slow() noexcept = default;
+    Slow(Slow&& o) noexcept : gone(std::exchange(o.gone, nullptr)) {}
+    Slow& operator=(Slow&& o) noexcept {
+      std::swap(gone, o.gone);
+      return *this;
+    }
+    ~Slow() {
+      if (!gone) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      gone->store(true);
+    }
+  };
+  std::atomic<bool> gone{false};
+  Slow slow;
+  slow.gone = &gone;
+  ReleaseInBackground(slow);
+  TxShadowMapsCreate(maps, 1);
+  EXPECT_TRUE(gone.load());
+  ASSERT_EQ(maps.size(), 1u);
 }
 
 // One dark cell in a lit map: the weights of the 5 x 5 neighbourhood show in its surroundings.

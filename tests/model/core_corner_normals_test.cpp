@@ -30,11 +30,42 @@ void PairwiseNormals(TOBJStates& S) {
   CSFNSet2(S);
 }
 
+// The same definition for large groups: each corner against the corners whose x lies within the
+// tolerance of its own (corners sorted by x), the matches summed in corner order.
+void WindowNormals(TOBJStates& S) {
+  CSFNSet0(S);
+  for (int o = 0; o < S.Count; ++o) {
+    std::vector<TObjFace>& f = S.CS[o].f;
+    const std::size_t n = std::size_t(S.CS[o].c) * 3;
+    auto pos = [&](std::size_t q) -> const TDbl3D& { return f[q / 3].v[q % 3]; };
+    std::vector<std::size_t> by_x(n);
+    for (std::size_t q = 0; q < n; ++q) by_x[q] = q;
+    std::sort(by_x.begin(), by_x.end(), [&](std::size_t a, std::size_t b) { return pos(a)[0] < pos(b)[0]; });
+    std::vector<TDbl3D> normals(n);
+    std::vector<std::size_t> matches;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t q = by_x[i];
+      matches.clear();
+      for (std::size_t j = i; j-- > 0 && pos(by_x[j])[0] >= pos(q)[0] - 2e-5;)
+        if (Dbl3DisSame(pos(q), pos(by_x[j]))) matches.push_back(by_x[j]);
+      for (std::size_t j = i; j < n && pos(by_x[j])[0] <= pos(q)[0] + 2e-5; ++j)
+        if (Dbl3DisSame(pos(q), pos(by_x[j]))) matches.push_back(by_x[j]);
+      std::sort(matches.begin(), matches.end());
+      TDbl3D sum = Dbl3DZero;
+      for (std::size_t r : matches) Dbl3DAdd2(sum, f[r / 3].np);
+      Dbl3DNormalize(sum, normals[q]);
+    }
+    for (std::size_t q = 0; q < n; ++q) f[q / 3].n[q % 3] = normals[q];
+  }
+  CSFNSet2(S);
+}
+
 // CSFNSetAll must give the pairwise result bit for bit.
-void ExpectSameAsPairwise(const TOBJStates& model, const std::string& what) {
+void ExpectSameAsPairwise(const TOBJStates& model, const std::string& what, bool window = false) {
   TOBJStates fast = model, plain = model;
   CSFNSetAll(fast, nullptr);
-  PairwiseNormals(plain);
+  if (window) WindowNormals(plain);
+  else PairwiseNormals(plain);
   int differing = 0;
   for (int o = 0; o < model.Count; ++o)
     for (int i = 0; i < model.CS[o].c; ++i)
@@ -164,6 +195,26 @@ TEST(CornerNormals, SameAsPairwiseWithSpecialValues) {
   TOBJStates S = ModelOf({GroupFrom({{nan, 0, 0}}, 1, rng)});
   CSFNSetAll(S, nullptr);
   EXPECT_EQ(S.CS[0].f[0].n[0], Dbl3DZero);
+}
+
+// A large group whose points have their corners all over it (so in many runs of work) and
+// partners within the tolerance, against the same definition: finite coordinates only, since the
+// window needs an order.
+TEST(CornerNormals, SameAsPlainWhenCornersOfAPointLieFarApart) {
+  std::mt19937_64 rng(8);
+  std::uniform_real_distribution<double> coord(-1, 1), jitter(-1.5e-5, 1.5e-5);
+  std::vector<TDbl3D> pool;
+  for (int p = 0; p < 3000; ++p) {
+    const TDbl3D base{coord(rng), coord(rng), coord(rng)};
+    pool.push_back(base);
+    if (p % 3 == 0) pool.push_back({base[0] + jitter(rng), base[1] + jitter(rng), base[2]});
+    if (p % 7 == 0) pool.push_back({base[0] - 0.0, -0.0 * base[1] + base[1], base[2]});
+  }
+  for (int threads : {1, 8}) {
+    SetThreadCount(threads);
+    ExpectSameAsPairwise(ModelOf({GroupFrom(pool, 20000, rng)}), "far apart", true);
+  }
+  SetThreadCount(0);
 }
 
 TEST(CornerNormals, GroupsAreNeverMixed) {

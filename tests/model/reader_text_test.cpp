@@ -85,6 +85,19 @@ TEST(ReaderText, LinesAreCleaned) {
     std::string text = c.text;
     const auto views = CleanTextLines(text);
     EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), c.lines) << c.text;
+    // Cut into pieces of any size, the same lines follow each other; no piece is empty unless the
+    // text is.
+    for (std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(5)}) {
+      std::string cut = c.text;
+      std::vector<std::string> joined;
+      const auto pieces = CleanTextLinePieces(cut, piece);
+      ASSERT_FALSE(pieces.empty());
+      for (const auto& lines : pieces) {
+        EXPECT_TRUE(!lines.empty() || pieces.size() == 1) << c.text << " / " << piece;
+        joined.insert(joined.end(), lines.begin(), lines.end());
+      }
+      EXPECT_EQ(joined, c.lines) << c.text << " / " << piece;
+    }
   }
 }
 

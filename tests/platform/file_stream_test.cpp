@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/thread_pool.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,31 @@ TEST_F(FileStreamTest, WriteReadSeek) {
   EXPECT_THROW(in.ReadExact(buf, 12), FileError);
   EXPECT_THROW(in.Seek(-1), FileError);
   EXPECT_EQ(ReadWholeFile(Path("a.bin")), "hello world");
+}
+
+// ReadAt leaves the position alone and comes short only at the end; a file larger than one piece
+// of the parallel whole-file read comes back whole, in order, on one and on eight threads.
+TEST_F(FileStreamTest, ReadAtAndLargeWholeFiles) {
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t(9) << 20) + 123; ++i) text += std::to_string(i) + ' ';
+  {
+    FileStream out = FileStream::Create(Path("big.txt"));
+    out.Write(text.data(), std::int64_t(text.size()));
+    out.Close();
+  }
+  FileStream in = FileStream::OpenRead(Path("big.txt"));
+  in.Seek(5);
+  char buf[8] = {};
+  EXPECT_EQ(in.ReadAt(buf, 8, 2), 8);
+  EXPECT_EQ(std::string(buf, 8), text.substr(2, 8));
+  EXPECT_EQ(in.ReadAt(buf, 8, std::int64_t(text.size()) - 3), 3);
+  EXPECT_EQ(in.ReadAt(buf, 8, std::int64_t(text.size()) + 10), 0);
+  EXPECT_EQ(in.Position(), 5);
+  for (int threads : {1, 8}) {
+    SetThreadCount(threads);
+    EXPECT_TRUE(ReadWholeFile(Path("big.txt")) == text) << threads;
+  }
+  SetThreadCount(0);
 }
 
 TEST_F(FileStreamTest, ErrorsNameThePath) {
