@@ -65,15 +65,21 @@ FileStream::~FileStream() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::int64_t FileStream::Read(void* buffer, std::int64_t count) {
-  if (fd_ < 0) Fail("File is closed", path_, EBADF);
+namespace {
+
+// Reads until count bytes are in or the file ends; read_some(p, n, done) is one system call for n
+// bytes into p, done bytes into the read.
+template <class ReadSome>
+std::int64_t ReadFully(int fd, const std::string& path, void* buffer, std::int64_t count,
+                       ReadSome read_some) {
+  if (fd < 0) Fail("File is closed", path, EBADF);
   auto* p = static_cast<char*>(buffer);
   std::int64_t done = 0;
   while (done < count) {
-    const ssize_t n = ::read(fd_, p + done, std::size_t(count - done));
+    const ssize_t n = read_some(p + done, std::size_t(count - done), done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail("Cannot read file", path_, errno);
+      Fail("Cannot read file", path, errno);
     }
     if (n == 0) break;
     done += n;
@@ -81,20 +87,17 @@ std::int64_t FileStream::Read(void* buffer, std::int64_t count) {
   return done;
 }
 
+}  // namespace
+
+std::int64_t FileStream::Read(void* buffer, std::int64_t count) {
+  return ReadFully(fd_, path_, buffer, count,
+                   [this](char* p, std::size_t n, std::int64_t) { return ::read(fd_, p, n); });
+}
+
 std::int64_t FileStream::ReadAt(void* buffer, std::int64_t count, std::int64_t position) const {
-  if (fd_ < 0) Fail("File is closed", path_, EBADF);
-  auto* p = static_cast<char*>(buffer);
-  std::int64_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::pread(fd_, p + done, std::size_t(count - done), off_t(position + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail("Cannot read file", path_, errno);
-    }
-    if (n == 0) break;
-    done += n;
-  }
-  return done;
+  return ReadFully(fd_, path_, buffer, count, [this, position](char* p, std::size_t n, std::int64_t done) {
+    return ::pread(fd_, p, n, off_t(position + done));
+  });
 }
 
 void FileStream::ReadExact(void* buffer, std::int64_t count) {
