@@ -15,6 +15,7 @@
 #include "bake/band_lists.h"
 #include "bake/stage_pass.h"
 #include "bake/texel_bands.h"
+#include "platform/background_release.h"
 #include "platform/thread_pool.h"
 #include "settings/settings.h"
 
@@ -84,6 +85,11 @@ void setview(int Scale, int Offset, const TDbl3D& P, double A, double B, TDbl3D&
 }
 
 void DepthMapFree() { TDepthMap().swap(DepthMap); }
+
+void DepthMapReleaseInBackground() {
+  ReleaseInBackground(DepthMap);
+  DepthMapFree();  // still holding its memory when the release thread could not take it
+}
 
 namespace {
 
@@ -172,6 +178,7 @@ void TxCSToDepthMap(const TOBJStates& model, int Scale, double A, double B, int 
   CheckDepthNormalsFit(model);
 
   DepthMapFree();
+  WaitForBackgroundReleases();
   const std::int64_t N = 2 * std::int64_t(DW) - 1;
   // A map beyond what a vector can hold is as much out of memory as one the system refuses.
   if (std::uint64_t(N) > DepthMap.max_size() / std::uint64_t(N)) throw std::bad_alloc();

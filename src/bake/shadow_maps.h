@@ -1,6 +1,7 @@
 #pragma once
 // Per-texel grids of doubles, one per texture group, with the edge-filling blur, and the
 // cast-shadow stage that fills them from the depth map.
+#include <cstdint>
 #include <vector>
 
 #include "bake/flat_grid.h"
@@ -58,6 +59,20 @@ void TxShadowMapBlurAll(TTxShadowMap& Map, double Fill);
 // progress counter.
 void TxDepthMapToSelfShadow(const TOBJStates& model, int Scale, int DW, double A, double B,
                             TTxShadowMaps& Maps, BakeContext* ctx = nullptr);
+
+// One byte per texel of a group's texture, rows one after another: Grid[tv][tu] (the other way
+// round from TTxShadowMap).
+using TTexelMask = TFlatGrid<std::uint8_t>;
+
+// The cast-shadow stage reduced to one test per texel, for a bake that only asks whether a texel
+// is lit enough: Lit[g][tv][tu] := 1 where the value that TxDepthMapToSelfShadow leaves at texel
+// (tu, tv) of group g's map (after the blur) is above Above, else 0. No map of doubles is made:
+// the blur is worked out from the walk's three states per texel, giving the same values. Lit
+// becomes one TxWidth x TxWidth mask per group (std::bad_alloc when the memory cannot be had).
+// Needs, checks and stops as TxDepthMapToSelfShadow; after a stop the masks of the groups not
+// finished hold 0.
+void TxDepthMapToLitTexels(const TOBJStates& model, int Scale, int DW, double A, double B, double Above,
+                           std::vector<TTexelMask>& Lit, BakeContext* ctx = nullptr);
 
 // Throws std::invalid_argument unless Maps holds at least Count maps of TxWidth x TxWidth cells.
 void TxShadowMapsCheck(const TTxShadowMaps& Maps, int Count);
