@@ -36,8 +36,6 @@ void TxShadowMapsCreate(TTxShadowMaps& Maps, int Count, double Value) {
 
 void TxShadowMapsFree(TTxShadowMaps& Maps) { TTxShadowMaps().swap(Maps); }
 
-TxShadowMapsReleaseAtEnd::~TxShadowMapsReleaseAtEnd() { ReleaseInBackground(Maps); }
-
 void TxShadowMapsInit(TTxShadowMaps& Maps, double Value) {
   for (TTxShadowMap& Map : Maps) TxShadowMapInit(Map, Value);
 }

@@ -6,6 +6,7 @@
 
 #include "bake/flat_grid.h"
 #include "model/model.h"
+#include "platform/background_release.h"
 
 class BakeContext;
 
@@ -33,10 +34,7 @@ void TxShadowMapsFree(TTxShadowMaps& Maps);
 // Empties a bake's map set when the bake leaves its scope, however it leaves, and gives the memory
 // back on the background release thread (platform/background_release.h): a bake, cancelled or not,
 // ends without waiting for gigabytes to be released.
-struct TxShadowMapsReleaseAtEnd {
-  TTxShadowMaps& Maps;
-  ~TxShadowMapsReleaseAtEnd();
-};
+using TxShadowMapsReleaseAtEnd = ReleaseInBackgroundAtEnd<TTxShadowMaps>;
 void TxShadowMapsInit(TTxShadowMaps& Maps, double Value);
 
 // Reading the map as it was before the call: a written cell becomes the weighted mean of the
