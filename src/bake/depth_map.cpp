@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "bake/bake_context.h"
+#include "bake/band_lists.h"
 #include "bake/stage_pass.h"
 #include "bake/texel_bands.h"
+#include "platform/background_release.h"
 #include "platform/thread_pool.h"
 #include "settings/settings.h"
 
@@ -83,6 +85,11 @@ void setview(int Scale, int Offset, const TDbl3D& P, double A, double B, TDbl3D&
 }
 
 void DepthMapFree() { TDepthMap().swap(DepthMap); }
+
+void DepthMapReleaseInBackground() {
+  ReleaseInBackground(DepthMap);
+  DepthMapFree();  // still holding its memory when the release thread could not take it
+}
 
 namespace {
 
@@ -171,6 +178,7 @@ void TxCSToDepthMap(const TOBJStates& model, int Scale, double A, double B, int 
   CheckDepthNormalsFit(model);
 
   DepthMapFree();
+  WaitForBackgroundReleases();
   const std::int64_t N = 2 * std::int64_t(DW) - 1;
   // A map beyond what a vector can hold is as much out of memory as one the system refuses.
   if (std::uint64_t(N) > DepthMap.max_size() / std::uint64_t(N)) throw std::bad_alloc();
@@ -188,36 +196,34 @@ void TxCSToDepthMap(const TOBJStates& model, int Scale, double A, double B, int 
   const int height = TxBandHeight(int(N));
   const std::size_t bandCount = std::size_t((N + height - 1) / height);
   std::vector<TDepthFace> faces;
-  std::vector<std::vector<int>> bands(bandCount);
+  std::vector<char> enters;
+  TBandLists bands;
   std::int32_t first = 0;  // running number of the group's first face
   for (int g = 0; g < model.Count; ++g) {
     const TOBJState& group = model.CS[g];
-    // Every face turned towards the light (DepthNormals not negative), set up on the pool threads.
+    // Every face turned towards the light (DepthNormals not negative) set up and listed in the
+    // bands of its rows, on the pool threads.
     const std::size_t c = std::size_t(std::max(group.c, 0));
     faces.resize(c);
-    std::vector<char> enters(c);
-    const std::size_t chunks = (c + 4095) / 4096;
-    ParallelFor(chunks, [&](std::size_t part) {
-      for (std::size_t j = PartBegin(c, chunks, part); j < PartBegin(c, chunks, part + 1); ++j) {
-        const std::int32_t k = first + std::int32_t(j);
-        if (!(DepthNormals[std::size_t(k)] >= 0)) continue;
-        T3Dbl3D P;
-        view.Face(group.f[j].v, P);
-        enters[j] = SetUpFace(P, M, k, faces[j]);
-      }
-    });
-    std::size_t units = 0;
-    for (std::vector<int>& band : bands) band.clear();
-    for (std::size_t j = 0; j < c; ++j) {
-      if (!enters[j]) continue;
-      for (int b = faces[j].y0 / height; b <= faces[j].y1 / height; ++b) bands[std::size_t(b)].push_back(int(j));
-      units += std::size_t(faces[j].y1 / height - faces[j].y0 / height + 1);
-    }
+    enters.assign(c, 0);
+    auto setup = [&](std::size_t j) {
+      const std::int32_t k = first + std::int32_t(j);
+      if (!(DepthNormals[std::size_t(k)] >= 0)) return;
+      T3Dbl3D P;
+      view.Face(group.f[j].v, P);
+      enters[j] = SetUpFace(P, M, k, faces[j]);
+    };
+    auto bandsOf = [&](std::size_t j, auto&& add) {
+      if (!enters[j]) return;
+      for (int b = faces[j].y0 / height; b <= faces[j].y1 / height; ++b) add(std::size_t(b));
+    };
+    bands.Build(c, bandCount, setup, bandsOf);
+    const std::size_t units = bands.Total();
     TStagePass pass(ctx, progress ? &*progress : nullptr, g, units);
     const bool complete = pass.Run(bandCount, [&](std::size_t b) {
       const int row0 = int(b) * height, row1 = std::min(row0 + height, int(N)) - 1;
       std::size_t entered = 0;
-      for (const int j : bands[b]) {
+      for (const int j : bands.Band(b)) {
         if (!EnterFaceRows(faces[std::size_t(j)], row0, row1, DepthMap.data(), N, pass)) return pass.GaveUp();
         if (++entered == 256) pass.Advance(std::exchange(entered, 0));
       }

@@ -108,10 +108,13 @@ void CheckDepthNormalsFit(const TOBJStates& model);
 // base + (g + 1) * 100 when group g is complete.
 //
 // DW must be at least 1 and DepthNormals must cover every face (std::invalid_argument otherwise,
-// DepthMap unchanged). When the memory for the map cannot be had, std::bad_alloc is thrown and
-// DepthMap is left empty.
+// DepthMap unchanged). The memory handed to the background release before is given back first.
+// When the memory for the map cannot be had, std::bad_alloc is thrown and DepthMap is left empty.
 void TxCSToDepthMap(const TOBJStates& model, int Scale, double A, double B, int DW,
                     BakeContext* ctx = nullptr);
 
 // Empties DepthMap and releases its memory.
 void DepthMapFree();
+// Empties DepthMap at once and gives its memory back on the background release thread
+// (platform/background_release.h), or here when that cannot be had.
+void DepthMapReleaseInBackground();

@@ -1,10 +1,12 @@
 #pragma once
 // Per-texel grids of doubles, one per texture group, with the edge-filling blur, and the
 // cast-shadow stage that fills them from the depth map.
+#include <cstdint>
 #include <vector>
 
 #include "bake/flat_grid.h"
 #include "model/model.h"
+#include "platform/background_release.h"
 
 class BakeContext;
 
@@ -32,10 +34,7 @@ void TxShadowMapsFree(TTxShadowMaps& Maps);
 // Empties a bake's map set when the bake leaves its scope, however it leaves, and gives the memory
 // back on the background release thread (platform/background_release.h): a bake, cancelled or not,
 // ends without waiting for gigabytes to be released.
-struct TxShadowMapsReleaseAtEnd {
-  TTxShadowMaps& Maps;
-  ~TxShadowMapsReleaseAtEnd();
-};
+using TxShadowMapsReleaseAtEnd = ReleaseInBackgroundAtEnd<TTxShadowMaps>;
 void TxShadowMapsInit(TTxShadowMaps& Maps, double Value);
 
 // Reading the map as it was before the call: a written cell becomes the weighted mean of the
@@ -58,6 +57,20 @@ void TxShadowMapBlurAll(TTxShadowMap& Map, double Fill);
 // progress counter.
 void TxDepthMapToSelfShadow(const TOBJStates& model, int Scale, int DW, double A, double B,
                             TTxShadowMaps& Maps, BakeContext* ctx = nullptr);
+
+// One byte per texel of a group's texture, rows one after another: Grid[tv][tu] (the other way
+// round from TTxShadowMap).
+using TTexelMask = TFlatGrid<std::uint8_t>;
+
+// The cast-shadow stage reduced to one test per texel, for a bake that only asks whether a texel
+// is lit enough: Lit[g][tv][tu] := 1 where the value that TxDepthMapToSelfShadow leaves at texel
+// (tu, tv) of group g's map (after the blur) is above Above, else 0. No map of doubles is made:
+// the blur is worked out from the walk's three states per texel, giving the same values. Lit
+// becomes one TxWidth x TxWidth mask per group (std::bad_alloc when the memory cannot be had).
+// Needs, checks and stops as TxDepthMapToSelfShadow; after a stop the masks of the groups not
+// finished hold 0.
+void TxDepthMapToLitTexels(const TOBJStates& model, int Scale, int DW, double A, double B, double Above,
+                           std::vector<TTexelMask>& Lit, BakeContext* ctx = nullptr);
 
 // Throws std::invalid_argument unless Maps holds at least Count maps of TxWidth x TxWidth cells.
 void TxShadowMapsCheck(const TTxShadowMaps& Maps, int Count);

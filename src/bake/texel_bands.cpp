@@ -197,44 +197,34 @@ TTexelBands::TTexelBands(const TOBJState& group, const std::function<bool(int)>&
   height_ = TxBandHeight(W);
   if (W <= 0) return;
   const int count = (W + height_ - 1) / height_;
-  // Every face set up on the pool threads.
   const std::size_t c = std::size_t(std::max(group.c, 0));
   faces_.resize(c);
-  const std::size_t chunks = (c + 4095) / 4096;
-  ParallelFor(chunks, [&](std::size_t part) {
-    for (std::size_t j = PartBegin(c, chunks, part); j < PartBegin(c, chunks, part + 1); ++j) {
-      Face& F = faces_[j];
-      F.walked = false;
-      if (include && !include(int(j))) continue;
-      F.det = UVProc(group.f[j].t, group.UVProf, F.S);
-      if (F.det == 0 || F.S.x0 > F.S.x1 || F.S.y0 > F.S.y1) continue;
-      F.walked = true;
-      F.wrapping = TxWalkIsWrapping(F.S);
-      // The bands of the face's wrapped rows; all of them when the rows go round the texture.
-      F.band0 = 0;
-      F.band1 = count - 1;
-      if ((long long)F.S.y1 - F.S.y0 + 1 < W) {
-        const int v0 = TxWidthI(F.S.y0), v1 = TxWidthI(F.S.y1);
-        if (v0 <= v1 || v0 / height_ > v1 / height_) F.band0 = v0 / height_, F.band1 = v1 / height_;
-      }
-    }
-  });
-  // Each band's faces in face order, in one list.
-  auto forBands = [count](const Face& F, auto&& f) {
-    if (F.band0 <= F.band1) {
-      for (int b = F.band0; b <= F.band1; ++b) f(b);
-    } else {
-      for (int b = 0; b <= F.band1; ++b) f(b);
-      for (int b = F.band0; b < count; ++b) f(b);
+  // Every face set up, and listed in the bands of its wrapped rows (all of them when its rows go
+  // round the texture), on the pool threads.
+  auto setup = [&](std::size_t j) {
+    Face& F = faces_[j];
+    F.walked = false;
+    if (include && !include(int(j))) return;
+    F.det = UVProc(group.f[j].t, group.UVProf, F.S);
+    if (F.det == 0 || F.S.x0 > F.S.x1 || F.S.y0 > F.S.y1) return;
+    F.walked = true;
+    F.wrapping = TxWalkIsWrapping(F.S);
+    F.band0 = 0;
+    F.band1 = count - 1;
+    if ((long long)F.S.y1 - F.S.y0 + 1 < W) {
+      const int v0 = TxWidthI(F.S.y0), v1 = TxWidthI(F.S.y1);
+      if (v0 <= v1 || v0 / height_ > v1 / height_) F.band0 = v0 / height_, F.band1 = v1 / height_;
     }
   };
-  first_.assign(std::size_t(count) + 1, 0);
-  for (const Face& F : faces_)
-    if (F.walked) forBands(F, [&](int b) { ++first_[std::size_t(b) + 1]; });
-  for (int b = 0; b < count; ++b) first_[std::size_t(b) + 1] += first_[std::size_t(b)];
-  units_ = first_.back();
-  list_.resize(units_);
-  std::vector<std::size_t> fill(first_.begin(), first_.end() - 1);
-  for (std::size_t j = 0; j < c; ++j)
-    if (faces_[j].walked) forBands(faces_[j], [&](int b) { list_[fill[std::size_t(b)]++] = int(j); });
+  auto bandsOf = [&](std::size_t j, auto&& add) {
+    const Face& F = faces_[j];
+    if (!F.walked) return;
+    if (F.band0 <= F.band1) {
+      for (int b = F.band0; b <= F.band1; ++b) add(std::size_t(b));
+    } else {
+      for (int b = 0; b <= F.band1; ++b) add(std::size_t(b));
+      for (int b = F.band0; b < count; ++b) add(std::size_t(b));
+    }
+  };
+  bands_.Build(c, std::size_t(count), setup, bandsOf);
 }

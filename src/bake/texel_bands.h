@@ -13,9 +13,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "bake/band_lists.h"
 #include "bake/stage_pass.h"
 #include "bake/texel_walk.h"
 #include "model/model.h"
@@ -63,9 +65,9 @@ class TTexelBands {
   // faces with det = 0 or an empty box are left out. Uses TxWidth, which must stay as it is.
   explicit TTexelBands(const TOBJState& group, const std::function<bool(int)>& include = {});
 
-  std::size_t Count() const { return first_.empty() ? 0 : first_.size() - 1; }
+  std::size_t Count() const { return bands_.Count(); }
   // (band, face) pairs: the work units a pass over all bands reports.
-  std::size_t Units() const { return units_; }
+  std::size_t Units() const { return bands_.Total(); }
 
   // Walks band b for the pass, for a stage whose action(j, tu, tv, s, t) stores a value at texel
   // (tu, tv) for face j, or declines: it returns true when the texel is settled (the visit stored,
@@ -87,10 +89,8 @@ class TTexelBands {
     bool wrapping;
   };
   CheckedUninitVector<Face> faces_;  // per face of the group (each written by the constructor)
-  std::vector<std::size_t> first_;   // band b's faces are list_[first_[b] .. first_[b + 1])
-  std::vector<int> list_;            // face numbers, in order within each band
+  TBandLists bands_;                 // the faces of each band, in order
   int height_;
-  std::size_t units_ = 0;
 };
 
 template <class Action>
@@ -100,10 +100,11 @@ void TTexelBands::Walk(std::size_t b, TStagePass& pass, Action&& action) const {
   const int row1 = row0 + height_ < W ? row0 + height_ : W;
   TSettledTexels settled(row1 - row0, W);
   std::size_t walked = 0;  // faces not reported yet (reported in batches: the counter is shared)
-  for (std::size_t at = first_[b + 1]; at-- > first_[b];) {
+  const std::span<const int> list = bands_.Band(b);
+  for (std::size_t at = list.size(); at-- > 0;) {
     if (pass.Stopped()) return pass.GaveUp();
     if (walked == 64) pass.Advance(std::exchange(walked, 0));
-    const int j = list_[at];
+    const int j = list[at];
     const Face& F = faces_[std::size_t(j)];
     const TUVSetup& S = F.S;
     const double det = F.det;

@@ -11,6 +11,7 @@
 #include "bake/texel_bands.h"
 #include "bake/texture_set.h"
 #include "imaging/pixel_helpers.h"
+#include "platform/background_release.h"
 #include "platform/thread_pool.h"
 #include "settings/settings.h"
 
@@ -67,32 +68,25 @@ TAlphaColor TxGetPixel(const BitmapData& Src, const TSourcePlacement& P, double 
 
 namespace {
 
+// A texel passes "Sunrays" when its blurred visibility is above this.
+constexpr double kVisible = 0.9;
+
 void CheckViewDirection() {
   if (VeDir < 0 || VeDir > 5) throw std::invalid_argument("VeDir must be 0 to 5");
 }
 
-}  // namespace
-
-void VeSrcToTxBasePBmp(const TOBJStates& model, const TTxShadowMaps& Maps, BakeContext& ctx) {
-  CheckViewDirection();
-  if (TxCount < model.Count) throw std::invalid_argument("Textures do not fit the model");
-  for (int g = 0; g < model.Count; ++g) {
-    const Bitmap& bmp = Textures[g]->Tx[VeDir].bmp;
-    if (bmp.Width() != TxWidth || bmp.Height() != TxWidth)
-      throw std::invalid_argument("texture layers do not have the size TxWidth");
-  }
-  TxShadowMapsCheck(Maps, model.Count);
-
+// The projection stage (VeSrcToTxBasePBmp) with the visibility test passes(g, tu, tv): whether
+// texel (tu, tv) of group g may take a colour.
+template <class Passes>
+void Project(const TOBJStates& model, Passes&& passes, BakeContext& ctx) {
   StageProgress progress(ctx);
   const BitmapData Src = SourceBitmaps[VeDir].Map();
   const TSourcePlacement P = SourcePlacements[VeDir];
   const TViewDirection view = CurrentViewDirection;
-  const bool sunrays = BakeType != 1;
   TVELUNEBmp Buf;
   VELUNEBmpCreate(Buf);
   for (int g = 0; g < model.Count; ++g) {
     const TOBJState& group = model.CS[g];
-    const TTxShadowMap& Map = Maps[g];
     TTxLayer& layer = Textures[g]->Tx[VeDir];
     Buf.Fill(0);
     layer.b = true;
@@ -103,7 +97,7 @@ void VeSrcToTxBasePBmp(const TOBJStates& model, const TTxShadowMaps& Maps, BakeC
       double su[3], sv[3];
       bands.Walk(b, pass, [&](int j, int tu, int tv, double s, double t) {
         // A texel the view does not reach takes nothing from any visit.
-        if (sunrays && !(Map[tu][tv] > 0.9)) return true;
+        if (!passes(g, tu, tv)) return true;
         if (j != faceOf) {
           faceOf = j;
           const TObjFace& face = group.f[std::size_t(j)];
@@ -132,31 +126,52 @@ void VeSrcToTxBasePBmp(const TOBJStates& model, const TTxShadowMaps& Maps, BakeC
   }
 }
 
-namespace {
+// Throws std::invalid_argument unless the textures fit the model and TxWidth.
+void CheckTextures(const TOBJStates& model) {
+  if (TxCount < model.Count) throw std::invalid_argument("Textures do not fit the model");
+  for (int g = 0; g < model.Count; ++g) {
+    const Bitmap& bmp = Textures[g]->Tx[VeDir].bmp;
+    if (bmp.Width() != TxWidth || bmp.Height() != TxWidth)
+      throw std::invalid_argument("texture layers do not have the size TxWidth");
+  }
+}
 
-// Empties DepthMap however the visibility stage ends.
-struct DepthMapRelease {
-  ~DepthMapRelease() { DepthMapFree(); }
-};
+bool Everywhere(int, int, int) { return true; }
 
 }  // namespace
 
+void VeSrcToTxBasePBmp(const TOBJStates& model, const TTxShadowMaps& Maps, BakeContext& ctx) {
+  CheckViewDirection();
+  CheckTextures(model);
+  TxShadowMapsCheck(Maps, model.Count);
+  if (BakeType == 1) return Project(model, Everywhere, ctx);
+  Project(model, [&Maps](int g, int tu, int tv) { return Maps[std::size_t(g)][std::size_t(tu)][std::size_t(tv)] > kVisible; }, ctx);
+}
+
 void VELUNEAeraBake(const TOBJStates& model, int dpWidth, BakeContext& ctx) {
   CheckViewDirection();
+  if (BakeType == 1) {
+    CheckTextures(model);
+    return Project(model, Everywhere, ctx);
+  }
   double A, B;
   DecToRad2(A, B);
-  TTxShadowMaps Maps;
-  const TxShadowMapsReleaseAtEnd releaseMaps{Maps};
-  TxShadowMapsCreate(Maps, model.Count, BakeType == 1 ? 1.0 : ShadowMapEmpty);
-  if (BakeType != 1) {
+  // What the visibility maps would say at each texel: blurred visibility above kVisible. The masks
+  // and the depth map are given back on the background release thread.
+  std::vector<TTexelMask> Visible;
+  const ReleaseInBackgroundAtEnd releaseVisible{Visible};
+  {
+    struct DepthMapRelease {
+      ~DepthMapRelease() { DepthMapReleaseInBackground(); }
+    } releaseDepthMap;
     const TViewDirection& row = ViewDirectionTable[VeDir];
     TDbl3D L = {0, 0, 0};
     L[row.Axis[2]] = -row.Sign[2];
     Dbl3DNormalize(L, L);
-    DepthMapRelease release;
     CSToDepthNormals(model, L);
     TxCSToDepthMap(model, dpWidth, A, B, dpWidth, &ctx);
-    TxDepthMapToSelfShadow(model, dpWidth, dpWidth, A, B, Maps, &ctx);
+    TxDepthMapToLitTexels(model, dpWidth, dpWidth, A, B, kVisible, Visible, &ctx);
   }
-  VeSrcToTxBasePBmp(model, Maps, ctx);
+  CheckTextures(model);
+  Project(model, [&Visible](int g, int tu, int tv) { return Visible[std::size_t(g)][std::size_t(tv)][std::size_t(tu)] != 0; }, ctx);
 }

@@ -37,9 +37,10 @@ TAlphaColor TxGetPixel(const BitmapData& Src, const TSourcePlacement& P, double 
 // fit the model.
 void VeSrcToTxBasePBmp(const TOBJStates& model, const TTxShadowMaps& Maps, BakeContext& ctx);
 
-// The whole texture bake as the texture-bake worker runs it: visibility maps ("Sunrays": depth map
-// along the view direction with progress, cast shadows, then DepthMap emptied; "X-ray": all 1.0),
-// then VeSrcToTxBasePBmp. dpWidth is the DepthMapWidth setting at the bake's start. Exceptions
-// (std::bad_alloc for the depth map included) reach the caller with DepthMap emptied. The maps go
-// to the background release at the end (TxShadowMapsReleaseAtEnd).
+// The whole texture bake as the texture-bake worker runs it: "Sunrays" builds the depth map along
+// the view direction (with progress) and the cast shadows, empties DepthMap and projects where the
+// blurred visibility is above 0.9 (TxDepthMapToLitTexels: the result of VeSrcToTxBasePBmp with the
+// visibility maps, without making them); "X-ray" projects everywhere. dpWidth is the DepthMapWidth
+// setting at the bake's start. Exceptions (std::bad_alloc for the depth map included) reach the
+// caller with DepthMap emptied. The depth map's memory and the masks go to the background release.
 void VELUNEAeraBake(const TOBJStates& model, int dpWidth, BakeContext& ctx);

@@ -74,14 +74,17 @@ void BlurInto(const std::uint8_t* src_pixels, std::uint8_t* dst_pixels, int W, i
   ParallelFor(std::size_t((H + kRows - 1) / kRows), [&](std::size_t block) {
     const int y0 = int(block) * kRows, y1 = std::min(H, y0 + kRows);
     std::vector<double> scaled(std::size_t(5) * std::size_t(W) * 3);
+    std::vector<std::uint8_t> opaque(std::size_t(5) * std::size_t(W));  // per pixel: alpha above 0
     std::array<int, 5> held{-1, -1, -1, -1, -1};  // the source row in each slot
     auto load = [&](int slot, int row) {
       held[std::size_t(slot)] = row;
       const std::uint8_t* line = src.Line(row);
       double* sc = &scaled[std::size_t(slot) * std::size_t(W) * 3];
+      std::uint8_t* op = &opaque[std::size_t(slot) * std::size_t(W)];
       for (int x = 0; x < W; ++x) {
         const std::uint8_t* q = line + std::size_t(x) * 4;
         const double qa = q[3];
+        op[x] = std::uint8_t(q[3] != 0);
         if (qa > 0) {
           sc[3 * x] = q[0] / qa * 255;
           sc[3 * x + 1] = q[1] / qa * 255;
@@ -117,10 +120,11 @@ void BlurInto(const std::uint8_t* src_pixels, std::uint8_t* dst_pixels, int W, i
       std::uint8_t* out = dst.Line(y);
       int slots[5];
       slots_for(y, slots);
-      std::fill(painted.begin(), painted.end(), std::uint8_t(0));
-      for (int j = 0; j < 5; ++j) {
-        const std::uint8_t* qline = src.Line(rows[std::size_t(y) * 5 + std::size_t(j)]);
-        for (int x = 0; x < W; ++x) painted[std::size_t(x)] |= std::uint8_t(qline[std::size_t(x) * 4 + 3] != 0);
+      {
+        const std::uint8_t* op[5];
+        for (int j = 0; j < 5; ++j) op[j] = &opaque[std::size_t(slots[j]) * std::size_t(W)];
+        std::uint8_t* any = painted.data();
+        for (int x = 0; x < W; ++x) any[x] = op[0][x] | op[1][x] | op[2][x] | op[3][x] | op[4][x];
       }
       for (int x = 0; x < W; ++x) {
         const std::uint8_t* p = line + std::size_t(x) * 4;

@@ -44,5 +44,12 @@ void ReleaseInBackground(T& value) noexcept {
   background_release_detail::Hand(std::move(held));
 }
 
+// Hands value to ReleaseInBackground when the scope ends, however it ends.
+template <class T>
+struct ReleaseInBackgroundAtEnd {
+  T& value;
+  ~ReleaseInBackgroundAtEnd() { ReleaseInBackground(value); }
+};
+
 // Returns when everything handed over before the call has been destroyed.
 void WaitForBackgroundReleases();

@@ -3,7 +3,9 @@
 // stop is seen inside one large face.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -15,6 +17,7 @@
 #include "bake/shade_compositing.h"
 #include "bake/shade_support.h"
 #include "bake/shade_worker.h"
+#include "bake/shadow_maps.h"
 #include "bake/sources.h"
 #include "bake/texel_bands.h"
 #include "bake/texture_bake.h"
@@ -99,6 +102,9 @@ Outputs RunStages(int threads) {
   TxShadowMapsInit(O, ShadowMapEmpty);
   TxDepthMapToSelfShadow(m, dp, DW, A, B, S, &tc.ctx);
   out.of["cast shadows"] = Bytes(S);
+  std::vector<TTexelMask> lit;
+  TxDepthMapToLitTexels(m, dp, DW, A, B, 0.9, lit, &tc.ctx);
+  for (const TTexelMask& mask : lit) Append(out.of["lit texels"], mask.data(), mask.size() * mask.size());
   RandomSeed(11);
   CSToAmbientOcclusions(m, dp, A, B, DW, O, tc.ctx);
   out.of["ambient occlusion"] = Bytes(O);
@@ -228,6 +234,97 @@ TEST_F(ThreadsTest, BackwardWalkKeepsThePlainWalksLastStoringVisit) {
     }
   }
   EXPECT_GT(wrapping, 20);  // the backward walk of wrapping faces was exercised
+}
+
+// The cast-shadow stage as the plain rule reads: each group's faces turned towards the light, in
+// order, texel by texel into a map of doubles, which is then blurred with fill 0.0.
+TTxShadowMaps PlainSelfShadow(const TOBJStates& m, int Scale, int DW, double A, double B) {
+  const long long N = 2LL * DW - 1;
+  auto cell = [N](double q) { return (long long)std::clamp(std::round(q), 0.0, double(N - 1)); };
+  TTxShadowMaps maps;
+  TxShadowMapsCreate(maps, m.Count, ShadowMapEmpty);
+  int k = 0;
+  for (int g = 0; g < m.Count; ++g) {
+    for (int j = 0; j < m.CS[g].c; ++j, ++k) {
+      if (DepthNormals[std::size_t(k)] < 0) continue;
+      T3Dbl3D P;
+      FaceToView(m.CS[g].f[j].v, Scale, DW, A, B, P);
+      TxWalkFace(m.CS[g].f[j].t, m.CS[g].UVProf, [&](int tu, int tv, double s, double t) {
+        const TDbl3D q = ViewPointAt(P, s, t);
+        const TDepthCell c = DepthMap[std::size_t(cell(q[1]) * N + cell(q[0]))];
+        const bool lit = c.ID == k || c.Dp == DepthEmpty || q[2] - c.Dp + 0.1 >= 0;
+        maps[g][std::size_t(tu)][std::size_t(tv)] = lit ? 1.0 : 0.0;
+      });
+    }
+    TxShadowMapBlurAll(maps[g], 0.0);
+  }
+  return maps;
+}
+
+// The cast-shadow stage, which works through a byte per texel and whole-number blur sums, gives
+// the plain rule's maps bit for bit, also in textures so small that the blur wraps onto the same
+// texels; the texture bake's mask is exactly where those values lie above the threshold.
+TEST_F(ThreadsTest, CastShadowsAndLitTexelsFollowThePlainRule) {
+  SetThreadCount(3);
+  const TOBJStates m = MixedModel();
+  TDbl3D L;
+  Dbl3DNormalize({-0.3, -0.5, -1}, L);
+  double A, B;
+  CSToDepthNormals(m, L);
+  DecToRad(L, A, B);
+  const int dp = 32, DW = 48;
+  TxCSToDepthMap(m, dp, A, B, DW);
+  for (int W : {1, 2, 3, 5, 16, 64}) {
+    TxWidth = W;
+    const TTxShadowMaps plain = PlainSelfShadow(m, dp, DW, A, B);
+    TTxShadowMaps maps;
+    TxShadowMapsCreate(maps, m.Count, ShadowMapEmpty);
+    TxDepthMapToSelfShadow(m, dp, DW, A, B, maps);
+    EXPECT_TRUE(Bytes(maps) == Bytes(plain)) << "TxWidth " << W;
+    for (double above : {0.9, 0.5, 0.0, -1.0}) {
+      std::vector<TTexelMask> lit;
+      TxDepthMapToLitTexels(m, dp, DW, A, B, above, lit);
+      ASSERT_EQ(lit.size(), 3u);
+      for (std::size_t g = 0; g < 3; ++g)
+        for (int tu = 0; tu < W; ++tu)
+          for (int tv = 0; tv < W; ++tv)
+            ASSERT_EQ(lit[g][std::size_t(tv)][std::size_t(tu)], plain[g][std::size_t(tu)][std::size_t(tv)] > above ? 1 : 0)
+                << "TxWidth " << W << " above " << above << " group " << g << " texel " << tu << "," << tv;
+    }
+    if (W != 64) continue;
+    // Lit, shadowed, mixed and never-written neighbourhoods all occur.
+    int one = 0, zero = 0, between = 0;
+    for (const TTxShadowMap& map : plain)
+      for (const auto& col : map)
+        for (double v : col) (v == 1.0 ? one : v == 0.0 ? zero : between) += 1;
+    EXPECT_GT(one, 100);
+    EXPECT_GT(zero, 100);
+    EXPECT_GT(between, 100);
+  }
+}
+
+// A stop inside the cast-shadow walk leaves the group's map unblurred: the texels walked so far
+// hold 1.0 or 0.0 and the others are still empty (a blurred map holds no empty cell).
+TEST_F(ThreadsTest, StopInsideTheCastShadowWalkLeavesTheMapUnblurred) {
+  TxWidth = 2048;
+  DepthMap.assign(49, TDepthCell{DepthEmpty, -1});
+  DepthNormals = {1.0};
+  TOBJStates S = MakeModel({{MakeFace({0, 0, 0}, {0.1, 0, 0}, {0, 0.1, 0}, {-3, -3}, {4, -2.5}, {0.5, 4})}});
+  TTxShadowMaps maps;
+  TxShadowMapsCreate(maps, 1, ShadowMapEmpty);
+  SetThreadCount(4);
+  std::atomic<float> status{0};
+  int tests = 0;
+  BakeContext ctx([&] { return ++tests > 1; }, status);  // the stop comes once the walk runs
+  TxDepthMapToSelfShadow(S, 4, 4, 0, 0, maps, &ctx);
+  int lit = 0, empty = 0;
+  for (const auto& col : maps[0])
+    for (double v : col) {
+      ASSERT_TRUE(v == 1.0 || v == ShadowMapEmpty) << v;
+      (v == 1.0 ? lit : empty) += 1;
+    }
+  EXPECT_GT(lit, 0);
+  EXPECT_GT(empty, 0);
 }
 
 // How soon a stopped bake must end: a tenth of a second, with room for a busy machine, and more
