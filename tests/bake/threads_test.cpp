@@ -79,6 +79,21 @@ struct Outputs {
   std::map<std::string, std::string> of;
 };
 
+// The depth map of the stages' light (direction L, angles A and B), on a map of DW x DW cells at scale dp.
+constexpr int dp = 32, DW = 48;
+struct LightView {
+  TDbl3D L;
+  double A, B;
+};
+LightView BuildDepthMap(const TOBJStates& m, BakeContext* ctx = nullptr) {
+  LightView view;
+  Dbl3DNormalize({-0.3, -0.5, -1}, view.L);
+  CSToDepthNormals(m, view.L);
+  DecToRad(view.L, view.A, view.B);
+  TxCSToDepthMap(m, dp, view.A, view.B, DW, ctx);
+  return view;
+}
+
 // Every stage on MixedModel with the given thread count; the ambient occlusion from a fixed seed.
 Outputs RunStages(int threads) {
   SetThreadCount(threads);
@@ -87,13 +102,8 @@ Outputs RunStages(int threads) {
   SelfShadow = 100, AOValue = 50, AOParticle = 2;
   const TOBJStates m = MixedModel();
   TestContext tc;
-  TDbl3D L;
-  Dbl3DNormalize({-0.3, -0.5, -1}, L);
-  double A, B;
-  CSToDepthNormals(m, L);
-  DecToRad(L, A, B);
-  const int dp = 32, DW = 48;
-  TxCSToDepthMap(m, dp, A, B, DW, &tc.ctx);
+  const LightView light = BuildDepthMap(m, &tc.ctx);
+  const double A = light.A, B = light.B;
   Append(out.of["depth map"], DepthMap.data(), DepthMap.size());
   TTxShadowMaps S, O;
   TxShadowMapsCreate(S, m.Count);
@@ -110,7 +120,7 @@ Outputs RunStages(int threads) {
   out.of["ambient occlusion"] = Bytes(O);
   DepthMapFree();
   TxCreate(m.Count);
-  TxDrawShadowPhong(L, {0, 0, -1}, m, NormalPhong, PSBlinnPhong, S, O, tc.ctx);
+  TxDrawShadowPhong(light.L, {0, 0, -1}, m, NormalPhong, PSBlinnPhong, S, O, tc.ctx);
   out.of["shading"] = LayerBytes(6);
   EXPECT_EQ(tc.status.load(), 900.0f);
 
@@ -267,13 +277,8 @@ TTxShadowMaps PlainSelfShadow(const TOBJStates& m, int Scale, int DW, double A, 
 TEST_F(ThreadsTest, CastShadowsAndLitTexelsFollowThePlainRule) {
   SetThreadCount(3);
   const TOBJStates m = MixedModel();
-  TDbl3D L;
-  Dbl3DNormalize({-0.3, -0.5, -1}, L);
-  double A, B;
-  CSToDepthNormals(m, L);
-  DecToRad(L, A, B);
-  const int dp = 32, DW = 48;
-  TxCSToDepthMap(m, dp, A, B, DW);
+  const LightView light = BuildDepthMap(m);
+  const double A = light.A, B = light.B;
   for (int W : {1, 2, 3, 5, 16, 64}) {
     TxWidth = W;
     const TTxShadowMaps plain = PlainSelfShadow(m, dp, DW, A, B);
