@@ -31,6 +31,15 @@ inline void RunEventLoop(int ms = 30) {
   loop.exec();
 }
 
+// Settings under which a shade bake of the sphere runs for seconds: long enough to act on it
+// while it runs.
+inline void UseLongShadeBakeSettings() {
+  TxWidth = 1024;
+  AOValue = 100;
+  AOParticle = 100;
+  AOWidth = 100;
+}
+
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -325,10 +325,7 @@ TEST_F(MainWindow, ThePanePopupMenuEndsThePress) {
 }
 
 TEST_F(MainWindow, ThePaneKeepsItsSilhouetteWhileABakeOwnsTheDepthMap) {
-  AOValue = 100;
-  AOParticle = 100;
-  AOWidth = 100;
-  TxWidth = 1024;
+  UseLongShadeBakeSettings();
   OpenWindow();
   QTest::mouseClick(W->BtShadow, Qt::LeftButton);
   const Bitmap before = SilhouetteBitmap;

@@ -210,10 +210,7 @@ TEST_F(Workflow, ShadingThenSumiOnTheShadowSide) {
 }
 
 TEST_F(Workflow, ALongBakeIsCancelledAndTheNextOneWorks) {
-  TxWidth = 1024;
-  AOValue = 100;
-  AOParticle = 100;
-  AOWidth = 100;
+  UseLongShadeBakeSettings();
   OpenWindow();
   QTest::mouseClick(W->BtShadow, Qt::LeftButton);
   bool closedUnderRunningWorker = false;
