@@ -3,7 +3,7 @@ JOBS      ?= $(shell nproc)
 XVFB      := xvfb-run -a -s "-screen 0 1280x800x24"
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build run test bench fuzz tsan clean
+.PHONY: deps build run test bench fuzz fuzz-build tsan clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -16,12 +16,15 @@ build: deps
 run: build
 	./build/release/src/velune4 $(ARGS)
 
-# The whole suite, built with AddressSanitizer and UndefinedBehaviorSanitizer, under a virtual X server.
+# The whole suite, built with AddressSanitizer and UndefinedBehaviorSanitizer, under a virtual X server;
+# then the fuzz targets, built with clang as `make fuzz` builds them, each replaying its seed files.
 test: deps
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNE_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(XVFB) ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz-build
+	cd build/fuzz && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # The threaded code under ThreadSanitizer: the pool, the background release, the bake workers and
 # every bake stage, the resampler, model loading and file reading.
@@ -38,11 +41,15 @@ bench: deps
 	cmake --build build/bench -j $(JOBS)
 	$(XVFB) bash bench/run-all.sh build/bench
 
-FUZZ_SECONDS ?= 30
-fuzz: deps
+# The libFuzzer targets (clang, with AddressSanitizer and UndefinedBehaviorSanitizer).
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVELUNE_FUZZ=ON -DVELUNE_TESTS=OFF -DVELUNE_APP=OFF
 	cmake --build build/fuzz -j $(JOBS)
+
+# Long runs: every target for FUZZ_SECONDS on its growing corpus.
+FUZZ_SECONDS ?= 30
+fuzz: fuzz-build
 	bash fuzz/run-all.sh build/fuzz $(FUZZ_SECONDS)
 
 clean:

@@ -47,8 +47,11 @@ void ReleaseInBackground(T& value) noexcept {
 // Hands value to ReleaseInBackground when the scope ends, however it ends.
 template <class T>
 struct ReleaseInBackgroundAtEnd {
-  T& value;
+  explicit ReleaseInBackgroundAtEnd(T& v) : value(v) {}
+  ReleaseInBackgroundAtEnd(const ReleaseInBackgroundAtEnd&) = delete;
+  ReleaseInBackgroundAtEnd& operator=(const ReleaseInBackgroundAtEnd&) = delete;
   ~ReleaseInBackgroundAtEnd() { ReleaseInBackground(value); }
+  T& value;
 };
 
 // Returns when everything handed over before the call has been destroyed.
