@@ -239,7 +239,7 @@ void TMainFrm::Plane1Set() {
     now.placement[3] = P.YSize;
     now.sourceGeneration = sourceGeneration_;
   }
-  const PlaneState& was = planeState_;
+  const PlaneState was = planeState_;  // a copy: planeState_ takes the new state below
   if (now.visible == was.visible && now.dir == was.dir && now.sourceGeneration == was.sourceGeneration &&
       std::equal(std::begin(now.placement), std::end(now.placement), std::begin(was.placement)))
     return;  // applied already: nothing to upload or draw

@@ -117,7 +117,8 @@ class TMainFrm : public QMainWindow {
   void FormShow();
   void FormResize();
   void Layout1Resize();
-  void FormKeyUp(int Key, char32_t KeyChar, TShiftState Shift);
+  // Key is the physical key (key_codes.h): a typed character never acts as a key.
+  void FormKeyUp(int Key, TShiftState Shift);
 
   void Viewport3D1MouseDown(TMouseButton Button, TShiftState Shift, float X, float Y);
   void Viewport3D1MouseMove(TShiftState Shift, float X, float Y);

@@ -166,9 +166,8 @@ void TMainFrm::ScrollBarH1Change() {
   Image1Update();
 }
 
-void TMainFrm::FormKeyUp(int Key, char32_t KeyChar, TShiftState Shift) {
+void TMainFrm::FormKeyUp(int Key, TShiftState Shift) {
   if (isFirst || !Image1->hasFocus()) return;
-  if (Key == 0) Key = int(KeyChar);
   if (Shift.Ctrl) {
     if (Key == kVK_Minus || Key == kVK_KeypadPlus) {
       VeBmpZoomKey(1);

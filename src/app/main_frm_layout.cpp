@@ -268,7 +268,7 @@ void TMainFrm::ConnectEvents() {
   p.OnMouseWheel = [this](TShiftState s, int d) { Image1MouseWheel(s, d); };
   p.OnMouseEnter = [this] { Image1MouseEnter(); };
   p.OnDragDrop = [this](const std::vector<std::string>& f) { Image1DragDrop(f); };
-  p.OnKeyUp = [this](int key, char32_t ch, TShiftState s) { FormKeyUp(key, ch, s); };
+  p.OnKeyUp = [this](int key, TShiftState s) { FormKeyUp(key, s); };
 
   // Every signal's handler reports its errors instead of throwing them into the event loop.
   auto on = [this](auto* sender, auto signal, std::function<void()> handler) {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/file_stream.h"
+#include "platform/image_codec.h"
 #include "platform/ui_hooks.h"
 #include "settings/settings.h"
 
@@ -97,6 +98,15 @@ bool MoveNoReplace(const std::string& temp, const std::string& name) {
   return true;
 }
 
+// The error's message with every mention of the temporary file replaced by the name being saved:
+// the person chose that name and has never seen the other.
+std::string NamedAs(const std::exception& e, const std::string& temp, const std::string& name) {
+  std::string text = e.what();
+  for (std::size_t at = text.find(temp); at != std::string::npos; at = text.find(temp, at + name.size()))
+    text.replace(at, temp.size(), name);
+  return text;
+}
+
 std::string TempNameFor(const std::string& name, const std::string& ext) {
   std::random_device rd;
   const std::uint64_t tag = (std::uint64_t(rd()) << 32) ^ rd();
@@ -144,11 +154,18 @@ void FileNameNewDlg() {
 bool WriteToFreeName(std::string& Name, const std::string& Ext,
                      const std::function<bool(const std::string& path)>& write) {
   const std::string temp = TempNameFor(Name, Ext);
-  FileStream::Create(temp, true).Close();  // exclusive: the temporary name is ours alone
+  try {
+    FileStream::Create(temp, true).Close();  // exclusive: the temporary name is ours alone
+  } catch (const FileError& e) {
+    throw FileError(NamedAs(e, temp, Name));
+  }
+  const auto removeTemp = [&temp] {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+  };
   try {
     if (!write(temp)) {
-      std::error_code ignored;
-      fs::remove(temp, ignored);
+      removeTemp();
       return false;
     }
     if (FileOverWrite) {
@@ -163,9 +180,14 @@ bool WriteToFreeName(std::string& Name, const std::string& Ext,
       FileNameNew(Name.substr(0, Name.size() - Ext.size()), Ext, Name);
     }
     return true;
+  } catch (const FileError& e) {
+    removeTemp();
+    throw FileError(NamedAs(e, temp, Name));
+  } catch (const ImageCodecError& e) {
+    removeTemp();
+    throw ImageCodecError(NamedAs(e, temp, Name));
   } catch (...) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
+    removeTemp();
     throw;
   }
 }

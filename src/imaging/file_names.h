@@ -30,6 +30,6 @@ void FileNameNewDlg();
 // replaces an existing file. Otherwise, when Name was taken meanwhile, the file goes to the next
 // free name (as FileNameNew gives it), which Name returns and the report lists instead of the
 // abandoned one. Exceptions of write and failures of the move (FileError) propagate; the temporary
-// file is removed then.
+// file is removed then. Their messages name Name, never the temporary file.
 bool WriteToFreeName(std::string& Name, const std::string& Ext,
                      const std::function<bool(const std::string& path)>& write);

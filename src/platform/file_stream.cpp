@@ -157,7 +157,8 @@ AtomicFileWriter::AtomicFileWriter(std::string target_path)
     temp_ = FolderOf(target_) + "/." + base + "." + tag + ".tmp";
     const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      stream_ = FileStream(fd, temp_);
+      // Its errors name the file it becomes: the temporary name means nothing to anyone.
+      stream_ = FileStream(fd, target_);
       return;
     }
     if (errno != EEXIST || attempt >= 16) Fail("Cannot create file", target_, errno);

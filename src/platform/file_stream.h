@@ -45,6 +45,7 @@ class FileStream {
   // silently.
   void Close();
 
+  // The file's name in error messages: an atomic writer's stream gives the target's name.
   const std::string& Path() const { return path_; }
 
  private:

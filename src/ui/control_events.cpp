@@ -71,9 +71,7 @@ void TControlEvents::Wheel(QWheelEvent* e) {
 
 void TControlEvents::KeyRelease(QKeyEvent* e) const {
   if (e->isAutoRepeat() || !OnKeyUp) return;
-  const QString text = e->text();
-  const char32_t ch = text.isEmpty() ? 0 : text.toUcs4().value(0);
-  ReportErrors([&] { OnKeyUp(MacVirtualKeyCode(e->key(), e->modifiers()), ch, ShiftStateOf(e->modifiers())); });
+  ReportErrors([&] { OnKeyUp(MacVirtualKeyCode(e->key(), e->modifiers()), ShiftStateOf(e->modifiers())); });
 }
 
 void TControlEvents::MouseEnter() const {

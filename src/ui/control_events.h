@@ -28,8 +28,8 @@ struct TControlEvents {
   std::function<void()> OnMouseEnter;
   // Every local file name the drop carries, in order.
   std::function<void(const std::vector<std::string>& FileNames)> OnDragDrop;
-  // Key, the macOS virtual key code (key_codes.h), KeyChar the character typed (0 for none).
-  std::function<void(int Key, char32_t KeyChar, TShiftState Shift)> OnKeyUp;
+  // Key, the macOS virtual key code (key_codes.h; 0 for keys the program does not use).
+  std::function<void(int Key, TShiftState Shift)> OnKeyUp;
 
   // Translators for the widgets' event overrides; each calls its handler when one is set.
   void MousePress(QMouseEvent* e) const;

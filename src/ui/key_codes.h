@@ -14,6 +14,8 @@ inline constexpr int kVK_DownArrow = 0x7D;
 inline constexpr int kVK_UpArrow = 0x7E;
 inline constexpr int kVK_Space = 0x31;
 
-// The macOS virtual key code of a Qt key (modifiers tell keypad keys apart); 0 for keys the
-// program does not use.
+// The macOS virtual key code of the physical key behind a Qt key event; 0 for keys the program
+// does not use. A key is known by what it gives without Shift: "_" and "+" typed with Shift are the
+// minus and equal keys, a "+" without Shift (a key of its own) is none of them; the keypad
+// modifier tells the keypad's plus and minus apart. Characters never stand in for keys.
 int MacVirtualKeyCode(int qt_key, int qt_modifiers);

@@ -12,10 +12,14 @@
 #include <QTest>
 #include <QUrl>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "app/draw_dlg.h"
 #include "app/texture_dlg.h"
 #include "app_fixture.h"
+#include "scene_picture.h"
 #include "imaging/image_files.h"
 #include "platform/image_codec.h"
 #include "ui/image_control.h"
@@ -79,6 +83,26 @@ std::string CornerModelObj(const TempDir& dir) {
   const std::string path = dir.File("tri.obj");
   WriteTextFile(path, "v 0 0 0\nv 1 0 0\nv 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
   return path;
+}
+
+// A 64 x 64 image, its left half one colour and its right half another.
+std::string SaveSplitImage(const TempDir& dir, const std::string& name, TAlphaColor left, TAlphaColor right) {
+  Bitmap img(64, 64);
+  const BitmapData d = img.Map(MapAccess::Write);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) d.SetPixel(x, y, x < 32 ? left : right);
+  const std::string path = dir.File(name);
+  SaveImageFile(path, img);
+  return path;
+}
+
+// Where the point (u, v) of the placement plane's picture (0..1 across and down) shows in the
+// viewport.
+QPoint PlanePixel(TMainFrm& w, float u, float v) {
+  const TPlane& plane = *w.Scene.Plane1;
+  QMatrix4x4 sized = ToQMatrix(plane.AbsoluteMatrix());
+  sized.scale(plane.Width, plane.Height, 1);
+  return ScenePixel(*w.Viewport3D1, w.Scene.Camera1, sized.map(QVector3D(u - 0.5f, v - 0.5f, 0)));
 }
 
 using MainWindow = AppTest;
@@ -184,6 +208,76 @@ TEST_F(MainWindow, PlacementBoxesShowTheClampedPlacementAndStoreAllFour) {
   EXPECT_EQ(SourcePlacements[0].XOffset, -1);
 }
 
+// The 3D view's placement plane shows the current side's source at half opacity, and follows a
+// new source, a flip, a turn, a change of side and Source > Reset. Colours are read from the
+// rendered view beside the sphere, each channel within 6 of the source over the silver background.
+TEST_F(MainWindow, ThePlacementPlaneShowsTheSourceOfTheSide) {
+  OpenWindow();
+  // A quarter of the view plane (-2 .. 0 both ways), so that most of the plane shows beside the sphere.
+  const auto placeInCorner = [this] {
+    TypeInto(W->SbXOffset, "-2", false);
+    TypeInto(W->SbYOffset, "-2", false);
+    TypeInto(W->SbXSize, "2", false);
+    TypeInto(W->SbYSize, "2", true);
+    RunEventLoop();
+  };
+  placeInCorner();
+  ASSERT_EQ(SourcePlacements[0].XOffset, -2);
+  ASSERT_EQ(SourcePlacements[0].YSize, 2);
+  // Three points of the plane off the sphere: upper left, upper right, lower left of its picture.
+  const QPointF A(0.2, 0.2), B(0.8, 0.2), C(0.2, 0.8);
+  const auto shows = [this](QPointF at, QRgb colour) {
+    RunEventLoop();
+    const QImage view = W->Viewport3D1->RenderToImage().convertToFormat(QImage::Format_RGB32);
+    return NearColour(view, PlanePixel(*W, float(at.x()), float(at.y())), colour);
+  };
+  const QRgb white = OverSilver(0xFFFFFFFF, 0.5), magenta = OverSilver(0xFFFF00FF, 0.5);
+  const QRgb red = OverSilver(0xFFFF0000, 0.5), blue = OverSilver(0xFF0000FF, 0.5);
+  const QRgb green = OverSilver(0xFF00FF00, 0.5);
+  EXPECT_TRUE(shows(A, white));  // no source yet
+
+  AnswerFileDialog(SaveSplitImage(files, "magenta.png", 0xFFFF00FF, 0xFFFF00FF));
+  W->AcSourceOpen->trigger();
+  for (QPointF at : {A, B, C}) EXPECT_TRUE(shows(at, magenta)) << at.x() << "," << at.y();
+
+  // A red and blue source: its halves lie side by side, a flip swaps them, a turn stacks them.
+  AnswerFileDialog(SaveSplitImage(files, "halves.png", 0xFFFF0000, 0xFF0000FF));
+  W->AcSourceOpen->trigger();
+  ASSERT_TRUE(shows(A, red) || shows(A, blue));
+  const QRgb first = shows(A, red) ? red : blue, second = first == red ? blue : red;
+  EXPECT_TRUE(shows(B, second));
+  EXPECT_TRUE(shows(C, first));
+  W->AcSourceFilpHorizontal->trigger();
+  EXPECT_TRUE(shows(A, second));
+  EXPECT_TRUE(shows(B, first));
+  W->AcSourceRotate->trigger();
+  const QRgb top = shows(A, red) ? red : blue;
+  EXPECT_TRUE(shows(B, top));
+  EXPECT_TRUE(shows(C, top == red ? blue : red));
+
+  // The right side has a plane of its own, seen when the camera is turned with it.
+  QTest::mouseClick(W->SideBtn[1], Qt::LeftButton);
+  placeInCorner();
+  const QPoint c = W->Viewport3D1->rect().center();
+  Drag(W->Viewport3D1, c, c - QPoint(90, 0));
+  ASSERT_FLOAT_EQ(W->Scene.DummyY->RotationAngle.Y, -90);
+  EXPECT_TRUE(shows(A, white));
+  AnswerFileDialog(SaveSplitImage(files, "green.png", 0xFF00FF00, 0xFF00FF00));
+  W->AcSourceOpen->trigger();
+  EXPECT_TRUE(shows(A, green));
+
+  // Back to the front: its turned picture again; Source > Reset empties it (and resets the
+  // placement, which goes back to the corner).
+  QTest::mouseClick(W->SideBtn[0], Qt::LeftButton);
+  Drag(W->Viewport3D1, c, c + QPoint(90, 0));
+  EXPECT_TRUE(shows(A, top));
+  EXPECT_TRUE(shows(C, top == red ? blue : red));
+  W->AcSourceReset->trigger();
+  placeInCorner();
+  EXPECT_TRUE(shows(A, white));
+  EXPECT_TRUE(shows(C, white));
+}
+
 TEST_F(MainWindow, TextureSizeEmptiesEveryLayer) {
   OpenWindow();
   Textures[0]->Tx[2].b = true;
@@ -228,6 +322,29 @@ TEST_F(MainWindow, TemplatesTakeTheChosenFiltersExtension) {
   EXPECT_EQ(W->StatusBarLabel3->text(), "Source: b.tga");
   EXPECT_EQ(fileRequests[0].Title, "Save Source Texture");
   EXPECT_EQ(fileRequests[0].Filter, "PNG File|*.png|TGA File|*.tga");
+}
+
+// Texture > Save where no file can be made: the box names the file the person chose, and why.
+TEST_F(MainWindow, AFailedTextureSaveNamesTheChosenFile) {
+  OpenWindow();
+  struct Case {
+    std::string chosen, reason;
+  };
+  std::vector<Case> cases = {{files.File("gone/tex.png"), "No such file or directory"}};
+  const std::string readOnly = files.File("read-only");
+  std::filesystem::create_directory(readOnly);
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (geteuid() != 0) cases.push_back({readOnly + "/tex.tga", "Permission denied"});  // root writes anywhere
+  for (const Case& c : cases) {
+    messages.clear();
+    AnswerFileDialog(c.chosen);
+    W->AcTextureSave->trigger();
+    ASSERT_EQ(messages.size(), 1u) << c.chosen;
+    EXPECT_EQ(messages[0], "The texture could not be saved: Cannot create file \"" + c.chosen + "\": " + c.reason);
+    EXPECT_EQ(W->StatusBarLabel2->text(), "Texture: ");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(readOnly));
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
 }
 
 TEST_F(MainWindow, ViewportOrbitsPansAndZoomsFromThePress) {
@@ -289,6 +406,51 @@ TEST_F(MainWindow, PaneKeysNudgeThePlacementAndZoom) {
   EXPECT_DOUBLE_EQ(PaneZoomX, zoom * EditScaleFactor);
   QTest::keyClick(W->Image1, Qt::Key_Equal, Qt::ControlModifier);
   EXPECT_DOUBLE_EQ(PaneZoomX, zoom * EditScaleFactor / EditScaleFactor);
+}
+
+// A key pressed and released as the X server delivers it: Qt's key, the modifiers, the text typed.
+void TypeKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(w, &release);
+}
+
+TEST_F(MainWindow, PaneKeysAreKeysNotCharacters) {
+  OpenWindow();
+  W->Image1->setFocus();
+  const TSourcePlacement start = SourcePlacements[0];
+  const double zoom = PaneZoomX;
+  // Characters whose codes equal those of the arrow keys (0x7B .. 0x7E) and of the minus key
+  // (0x1B, Ctrl+[), and a "+" key of its own, change nothing.
+  const Qt::KeyboardModifiers shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
+  const struct {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+  } characters[] = {{Qt::Key_BraceLeft, shift, "{"},  {Qt::Key_AsciiTilde, shift, "~"},
+                    {Qt::Key_Bar, shift, "|"},        {Qt::Key_BraceRight, shift, "}"},
+                    {Qt::Key_BracketLeft, ctrl, "\x1b"}, {Qt::Key_Plus, ctrl, "+"}};
+  for (const auto& c : characters) {
+    TypeKey(W->Image1, c.key, c.modifiers, c.text);
+    const TSourcePlacement& P = SourcePlacements[0];
+    EXPECT_TRUE(P.XOffset == start.XOffset && P.YOffset == start.YOffset && P.XSize == start.XSize &&
+                P.YSize == start.YSize)
+        << c.text.toStdString();
+    EXPECT_EQ(PaneZoomX, zoom) << c.text.toStdString();
+  }
+
+  // The minus and equal keys zoom with Shift held too (Qt reports "_" and "+"), as do the keypad's.
+  TypeKey(W->Image1, Qt::Key_Underscore, ctrl | shift, "_");
+  EXPECT_DOUBLE_EQ(PaneZoomX, zoom * EditScaleFactor);
+  TypeKey(W->Image1, Qt::Key_Plus, ctrl | shift, "+");
+  EXPECT_DOUBLE_EQ(PaneZoomX, zoom);
+  TypeKey(W->Image1, Qt::Key_Plus, ctrl | Qt::KeypadModifier, "+");
+  EXPECT_DOUBLE_EQ(PaneZoomX, zoom * EditScaleFactor);
+  TypeKey(W->Image1, Qt::Key_Minus, ctrl | Qt::KeypadModifier, "-");
+  EXPECT_DOUBLE_EQ(PaneZoomX, zoom);
+  TypeKey(W->Image1, Qt::Key_Right, shift, "");
+  EXPECT_DOUBLE_EQ(SourcePlacements[0].XOffset, start.XOffset + 0.01);
 }
 
 TEST_F(MainWindow, PaneWheelZoomsOnEveryThirdEventAndDropsTakeOneImage) {

@@ -4,6 +4,7 @@
 
 #include "bake/texture_set.h"
 #include "settings/settings.h"
+#include "scene_picture.h"
 #include "ui/picture_compare.h"
 #include "ui/render_list.h"
 #include "ui/viewport_meshes.h"
@@ -115,29 +116,7 @@ class MainScenePicture : public ::testing::Test {
     UVProfsSet(S, profs);
     TxToDummyCube(profs);
   }
-  // The pixel where a scene point appears.
-  QPoint PixelOf(QVector3D p) {
-    const TRenderList list = BuildRenderList(view.Root(), s.Camera1, 200.0f / 150.0f);
-    const QVector4D clip = list.Projection * list.View * QVector4D(p, 1);
-    const QVector3D ndc = clip.toVector3D() / clip.w();
-    return QPoint(int((ndc.x() + 1) / 2 * 200), int((1 - ndc.y()) / 2 * 150));
-  }
-  // Whether a pixel within two of p has colour c (each channel within 6).
-  static bool Near(const QImage& image, QPoint p, QRgb c) {
-    for (int dy = -2; dy <= 2; ++dy)
-      for (int dx = -2; dx <= 2; ++dx) {
-        const QRgb v = image.pixel(p.x() + dx, p.y() + dy);
-        if (std::abs(qRed(v) - qRed(c)) <= 6 && std::abs(qGreen(v) - qGreen(c)) <= 6 &&
-            std::abs(qBlue(v) - qBlue(c)) <= 6)
-          return true;
-      }
-    return false;
-  }
-  // A line colour at opacity 0.8 over the silver background.
-  static QRgb OverSilver(TAlphaColor c, double opacity) {
-    auto mix = [opacity](int v) { return int(std::lround(v * opacity + 192 * (1 - opacity))); };
-    return qRgb(mix(ColorR(c)), mix(ColorG(c)), mix(ColorB(c)));
-  }
+  QPoint PixelOf(QVector3D p) { return ScenePixel(view, s.Camera1, p); }
 
   TViewport3D view;
   TMainScene s;
@@ -149,8 +128,8 @@ TEST_F(MainScenePicture, AtTheStart) {
   const QImage image = view.RenderToImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_TRUE(MatchesReference(image, "main_scene_start", kTolerance));
   // The axis lines leave the sphere to the right (red, model +x) and upwards (blue, model +z).
-  EXPECT_TRUE(Near(image, PixelOf({1.5f, 0, 0}), OverSilver(0xFFFF0000, 0.8)));
-  EXPECT_TRUE(Near(image, PixelOf({0, -1.5f, 0}), OverSilver(0xFF2222FF, 0.8)));
+  EXPECT_TRUE(NearColour(image, PixelOf({1.5f, 0, 0}), OverSilver(0xFFFF0000, 0.8)));
+  EXPECT_TRUE(NearColour(image, PixelOf({0, -1.5f, 0}), OverSilver(0xFF2222FF, 0.8)));
 }
 
 TEST_F(MainScenePicture, AxisLinesHaveTheirColours) {
@@ -168,7 +147,7 @@ TEST_F(MainScenePicture, AxisLinesHaveTheirColours) {
       {{0, 0, -1.5f}, 0xFF002200}, {{0, -1.5f, 0}, 0xFF2222FF}, {{0, 1.5f, 0}, 0xFF000022},
   };
   for (const auto& a : axes)
-    EXPECT_TRUE(Near(image, PixelOf(a.at), OverSilver(a.colour, 0.8)))
+    EXPECT_TRUE(NearColour(image, PixelOf(a.at), OverSilver(a.colour, 0.8)))
         << std::hex << a.colour << " at " << PixelOf(a.at).x() << "," << PixelOf(a.at).y();
 }
 
@@ -185,8 +164,8 @@ TEST_F(MainScenePicture, PlaneLiesHalfTransparentBehindTheModel) {
   const QImage image = view.RenderToImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_TRUE(MatchesReference(image, "main_scene_plane", kTolerance));
   // Beside the model the plane shows at half over the background; the model stays in front.
-  EXPECT_TRUE(Near(image, PixelOf({1.3f, 0.2f, 1}), qRgb(96, 96, 224)));
-  EXPECT_TRUE(Near(image, PixelOf({-0.4f, -1.3f, 1}), qRgb(96, 96, 224)));
+  EXPECT_TRUE(NearColour(image, PixelOf({1.3f, 0.2f, 1}), qRgb(96, 96, 224)));
+  EXPECT_TRUE(NearColour(image, PixelOf({-0.4f, -1.3f, 1}), qRgb(96, 96, 224)));
   EXPECT_EQ(image.pixel(100, 75), without.pixel(100, 75));
   EXPECT_EQ(image.pixel(PixelOf({0.3f, 0.3f, 0})), without.pixel(PixelOf({0.3f, 0.3f, 0})));
 }

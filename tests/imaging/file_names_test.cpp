@@ -151,11 +151,16 @@ TEST_F(FileNames, FailedMoveLeavesNothing) {
                  FileError);
     EXPECT_TRUE(Entries().empty());
   }
-  // A folder that does not exist: the temporary file cannot even be created.
+  // A folder that does not exist: the temporary file cannot even be created. The error names the
+  // file being saved, never the temporary one.
   std::string name = dir.File("missing/tex.png");
   bool called = false;
-  EXPECT_THROW(WriteToFreeName(name, ".png", [&](const std::string&) { return called = true; }),
-               FileError);
+  try {
+    WriteToFreeName(name, ".png", [&](const std::string&) { return called = true; });
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + name + "\": No such file or directory");
+  }
   EXPECT_FALSE(called);
 }
 

@@ -175,14 +175,16 @@ TEST_F(TextureExport, FailedWriteKeepsTheReplacedFile) {
     small.rlim_cur = 64 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string fn = dir.File(name);
-    bool thrown = false;
+    std::string error;
     try {
       t.TxToFile(fn);
-    } catch (const std::exception&) {
-      thrown = true;
+    } catch (const std::exception& e) {
+      error = e.what();
     }
     setrlimit(RLIMIT_FSIZE, &old_limit);
-    EXPECT_TRUE(thrown) << name;
+    // The error names the file being saved, not a temporary one.
+    EXPECT_NE(error.find("\"" + fn + "\""), std::string::npos) << error;
+    EXPECT_EQ(error.find(".tmp"), std::string::npos) << error;
     EXPECT_EQ(ReadTextFile(dir.File(name)), "old") << name;
     std::filesystem::remove(dir.File(name));
     EXPECT_TRUE(Entries().empty()) << name;

@@ -134,7 +134,11 @@ TEST(KeyCodes, QtKeysBecomeTheMacVirtualCodes) {
       {Qt::Key_Left, Qt::NoModifier, 0x7B},       {Qt::Key_Right, Qt::NoModifier, 0x7C},
       {Qt::Key_Down, Qt::NoModifier, 0x7D},       {Qt::Key_Up, Qt::NoModifier, 0x7E},
       {Qt::Key_Space, Qt::NoModifier, 0x31},      {Qt::Key_A, Qt::NoModifier, 0},
-      {Qt::Key_Return, Qt::NoModifier, kVK_Return}};
+      {Qt::Key_Return, Qt::NoModifier, kVK_Return},
+      // The minus and equal keys with Shift; characters that are no key of ours.
+      {Qt::Key_Underscore, Qt::ShiftModifier, 0x1B}, {Qt::Key_Plus, Qt::ShiftModifier, 0x18},
+      {Qt::Key_Underscore, Qt::NoModifier, 0},       {Qt::Key_Plus, Qt::NoModifier, 0},
+      {Qt::Key_BraceLeft, Qt::ShiftModifier, 0},     {Qt::Key_AsciiTilde, Qt::ShiftModifier, 0}};
   for (const auto& [key, modifiers, code] : cases) EXPECT_EQ(MacVirtualKeyCode(key, modifiers), code) << key;
 }
 
