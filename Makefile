@@ -24,7 +24,8 @@ test: deps
 	cd build/test && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(XVFB) ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz-build
-	cd build/fuzz && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd build/fuzz && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The threaded code under ThreadSanitizer: the pool, the background release, the bake workers and
 # every bake stage, the resampler, model loading and file reading.

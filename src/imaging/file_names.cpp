@@ -154,8 +154,9 @@ void FileNameNewDlg() {
 bool WriteToFreeName(std::string& Name, const std::string& Ext,
                      const std::function<bool(const std::string& path)>& write) {
   const std::string temp = TempNameFor(Name, Ext);
+  FileStream reserved;
   try {
-    FileStream::Create(temp, true).Close();  // exclusive: the temporary name is ours alone
+    reserved = FileStream::Create(temp, true);  // exclusive: the temporary name is ours alone
   } catch (const FileError& e) {
     throw FileError(NamedAs(e, temp, Name));
   }
@@ -164,6 +165,7 @@ bool WriteToFreeName(std::string& Name, const std::string& Ext,
     fs::remove(temp, ignored);
   };
   try {
+    reserved.Close();
     if (!write(temp)) {
       removeTemp();
       return false;

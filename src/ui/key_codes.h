@@ -14,8 +14,9 @@ inline constexpr int kVK_DownArrow = 0x7D;
 inline constexpr int kVK_UpArrow = 0x7E;
 inline constexpr int kVK_Space = 0x31;
 
-// The macOS virtual key code of the physical key behind a Qt key event; 0 for keys the program
-// does not use. A key is known by what it gives without Shift: "_" and "+" typed with Shift are the
-// minus and equal keys, a "+" without Shift (a key of its own) is none of them; the keypad
-// modifier tells the keypad's plus and minus apart. Characters never stand in for keys.
+// The macOS virtual key code of the key behind a Qt key event; 0 for keys the program does not
+// use. Qt names the character a key gives, not the key: the minus and equal keys are known by "-"
+// and "=", and with Shift held by "_" and "+" (where US-style layouts put them); a "+" without
+// Shift is a key of its own, none of ours. The keypad modifier tells the keypad's plus and minus
+// apart. No other character stands in for a key.
 int MacVirtualKeyCode(int qt_key, int qt_modifiers);

@@ -213,7 +213,12 @@ TEST_F(MainWindow, PlacementBoxesShowTheClampedPlacementAndStoreAllFour) {
 // rendered view beside the sphere, each channel within 6 of the source over the silver background.
 TEST_F(MainWindow, ThePlacementPlaneShowsTheSourceOfTheSide) {
   OpenWindow();
-  // A quarter of the view plane (-2 .. 0 both ways), so that most of the plane shows beside the sphere.
+  ASSERT_TRUE(W->Viewport3D1->HasOpenGL());
+  // The camera two wheel steps back, and a quarter of the view plane (-2 .. 0 both ways) for the
+  // placement, so that most of the plane shows beside the sphere in the narrow view.
+  const QPoint c = W->Viewport3D1->rect().center();
+  Wheel(W->Viewport3D1, c, -120);
+  Wheel(W->Viewport3D1, c, -120);
   const auto placeInCorner = [this] {
     TypeInto(W->SbXOffset, "-2", false);
     TypeInto(W->SbYOffset, "-2", false);
@@ -225,7 +230,7 @@ TEST_F(MainWindow, ThePlacementPlaneShowsTheSourceOfTheSide) {
   ASSERT_EQ(SourcePlacements[0].XOffset, -2);
   ASSERT_EQ(SourcePlacements[0].YSize, 2);
   // Three points of the plane off the sphere: upper left, upper right, lower left of its picture.
-  const QPointF A(0.2, 0.2), B(0.8, 0.2), C(0.2, 0.8);
+  const QPointF A(0.2, 0.4), B(0.8, 0.2), C(0.2, 0.8);
   const auto shows = [this](QPointF at, QRgb colour) {
     RunEventLoop();
     const QImage view = W->Viewport3D1->RenderToImage().convertToFormat(QImage::Format_RGB32);
@@ -258,7 +263,6 @@ TEST_F(MainWindow, ThePlacementPlaneShowsTheSourceOfTheSide) {
   // The right side has a plane of its own, seen when the camera is turned with it.
   QTest::mouseClick(W->SideBtn[1], Qt::LeftButton);
   placeInCorner();
-  const QPoint c = W->Viewport3D1->rect().center();
   Drag(W->Viewport3D1, c, c - QPoint(90, 0));
   ASSERT_FLOAT_EQ(W->Scene.DummyY->RotationAngle.Y, -90);
   EXPECT_TRUE(shows(A, white));
@@ -330,7 +334,9 @@ TEST_F(MainWindow, AFailedTextureSaveNamesTheChosenFile) {
   struct Case {
     std::string chosen, reason;
   };
-  std::vector<Case> cases = {{files.File("gone/tex.png"), "No such file or directory"}};
+  WriteTextFile(files.File("plain"), "not a folder");
+  std::vector<Case> cases = {{files.File("gone/tex.png"), "No such file or directory"},
+                             {files.File("plain/tex.psd"), "Not a directory"}};
   const std::string readOnly = files.File("read-only");
   std::filesystem::create_directory(readOnly);
   std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
@@ -344,6 +350,7 @@ TEST_F(MainWindow, AFailedTextureSaveNamesTheChosenFile) {
     EXPECT_EQ(W->StatusBarLabel2->text(), "Texture: ");
   }
   EXPECT_TRUE(std::filesystem::is_empty(readOnly));
+  EXPECT_EQ(files.Entries().size(), 2u);  // "plain" and "read-only" only
   std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
 }
 
@@ -419,6 +426,7 @@ void TypeKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers, const QString
 TEST_F(MainWindow, PaneKeysAreKeysNotCharacters) {
   OpenWindow();
   W->Image1->setFocus();
+  ASSERT_TRUE(W->Image1->hasFocus());
   const TSourcePlacement start = SourcePlacements[0];
   const double zoom = PaneZoomX;
   // Characters whose codes equal those of the arrow keys (0x7B .. 0x7E) and of the minus key

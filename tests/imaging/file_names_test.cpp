@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_stream.h"
+#include "platform/image_codec.h"
 #include "support/temp_dir.h"
 #include "platform/ui_hooks.h"
 #include "settings/settings.h"
@@ -126,12 +127,25 @@ TEST_F(FileNames, FailedWriteLeavesNothingAndKeepsTheOldFile) {
   Touch("tex.png", "old");
   std::string name;
   FileNameNew(dir.File("tex"), ".png", name);
-  EXPECT_THROW(WriteToFreeName(name, ".png",
-                               [](const std::string& path) -> bool {
-                                 WriteTextFile(path, "half");
-                                 throw FileError("disk full");
-                               }),
-               FileError);
+  // The writers' errors name the file they write, the temporary one: they reach the caller
+  // naming the file being saved, with their kind kept.
+  try {
+    WriteToFreeName(name, ".png", [](const std::string& path) -> bool {
+      WriteTextFile(path, "half");
+      throw FileError("Cannot write file \"" + path + "\": disk full");
+    });
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot write file \"" + name + "\": disk full");
+  }
+  try {
+    WriteToFreeName(name, ".png", [](const std::string& path) -> bool {
+      throw ImageCodecError(path + ": cannot encode image");
+    });
+    FAIL() << "no error";
+  } catch (const ImageCodecError& e) {
+    EXPECT_EQ(std::string(e.what()), name + ": cannot encode image");
+  }
   EXPECT_EQ(Entries(), std::vector<std::string>{"tex.png"});
   EXPECT_EQ(ReadTextFile(dir.File("tex.png")), "old");
 }

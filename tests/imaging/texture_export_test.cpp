@@ -182,9 +182,9 @@ TEST_F(TextureExport, FailedWriteKeepsTheReplacedFile) {
       error = e.what();
     }
     setrlimit(RLIMIT_FSIZE, &old_limit);
-    // The error names the file being saved, not a temporary one.
+    // The error names the file being saved, not a temporary one (a hidden file of the folder).
     EXPECT_NE(error.find("\"" + fn + "\""), std::string::npos) << error;
-    EXPECT_EQ(error.find(".tmp"), std::string::npos) << error;
+    EXPECT_EQ(error.find(dir.Path() + "/."), std::string::npos) << error;
     EXPECT_EQ(ReadTextFile(dir.File(name)), "old") << name;
     std::filesystem::remove(dir.File(name));
     EXPECT_TRUE(Entries().empty()) << name;
