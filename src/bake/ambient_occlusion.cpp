@@ -74,15 +74,9 @@ void CSToAmbientOcclusions(const TOBJStates& model, int Scale, double A, double 
     const TTexelBands bands(group);
     TStagePass pass(&ctx, &progress, g, bands.Units());
     const bool complete = pass.Run(bands.Count(), [&](std::size_t b) {
-      int faceOf = -1;
-      T3Dbl3D P;
-      bands.Walk(b, pass, [&](int j, int tu, int tv, double s, double t) {
-        if (j != faceOf) {
-          faceOf = j;
-          view.Face(group.f[std::size_t(j)].v, P);
-        }
+      WalkInLightView(bands, b, pass, view, group, [&](int j, int tu, int tv, const TDbl3D& q) {
         RandomGenerator rng(AOTexelSeed(stage, first + j, tu, tv));
-        Map[std::size_t(tu)][std::size_t(tv)] = FCSAmbientOcclusions(ViewPointAt(P, s, t), M, int(N), Scale, rng);
+        Map[std::size_t(tu)][std::size_t(tv)] = FCSAmbientOcclusions(q, M, int(N), Scale, rng);
         return true;
       });
     }, group.c > 0);

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/bucket_starts.h"
 #include "platform/thread_pool.h"
 
 class TBandLists {
@@ -43,18 +44,8 @@ void TBandLists::Build(std::size_t n, std::size_t bands, Setup&& setup, BandsOf&
     }
   });
   // Each band's items chunk after chunk, so in increasing order.
-  first_.assign(bands + 1, 0);
-  std::size_t next = 0;
-  for (std::size_t b = 0; b < bands; ++b) {
-    first_[b] = next;
-    for (std::size_t part = 0; part < chunks; ++part) {
-      const std::size_t count = at[part * bands + b];
-      at[part * bands + b] = next;
-      next += count;
-    }
-  }
-  first_[bands] = next;
-  list_.resize(next);
+  first_ = BucketStarts(at, chunks, bands);
+  list_.resize(first_[bands]);
   ParallelFor(chunks, [&](std::size_t part) {
     std::size_t* slot = &at[part * bands];
     for (std::size_t i = PartBegin(n, chunks, part); i < PartBegin(n, chunks, part + 1); ++i)

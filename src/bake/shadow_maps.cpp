@@ -168,15 +168,8 @@ bool CastShadows(const TOBJState& group, int g, std::int32_t first, const TLight
   const TTexelBands bands(group, [&](int j) { return !(DepthNormals[std::size_t(first + j)] < 0); });
   TStagePass pass(ctx, nullptr, g, bands.Units());
   return pass.Run(bands.Count(), [&](std::size_t b) {
-    int faceOf = -1;
-    T3Dbl3D P;
-    bands.Walk(b, pass, [&](int j, int tu, int tv, double s, double t) {
-      if (j != faceOf) {
-        faceOf = j;
-        view.Face(group.f[std::size_t(j)].v, P);
-      }
+    WalkInLightView(bands, b, pass, view, group, [&](int j, int tu, int tv, const TDbl3D& q) {
       const std::int32_t k = first + j;
-      const TDbl3D q = ViewPointAt(P, s, t);
       const TDepthCell& c = depth[cell(q[1]) * N + cell(q[0])];
       const bool lit = c.ID == k || c.Dp == DepthEmpty || q[2] - c.Dp + bias >= 0;
       Light[std::size_t(tv)][std::size_t(tu)] = lit ? kLit : kShadowed;

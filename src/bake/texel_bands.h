@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bake/band_lists.h"
+#include "bake/depth_map.h"
 #include "bake/stage_pass.h"
 #include "bake/texel_walk.h"
 #include "model/model.h"
@@ -92,6 +93,23 @@ class TTexelBands {
   TBandLists bands_;                 // the faces of each band, in order
   int height_;
 };
+
+// Walks band b as TTexelBands::Walk, for stages that look into the light's view: action(j, tu, tv,
+// q) gets the point q of face j under texel (tu, tv) as the light sees it (each face's corners
+// projected once per run of its texels).
+template <class Action>
+void WalkInLightView(const TTexelBands& bands, std::size_t b, TStagePass& pass, const TLightView& view,
+                     const TOBJState& group, Action&& action) {
+  int faceOf = -1;
+  T3Dbl3D P;
+  bands.Walk(b, pass, [&](int j, int tu, int tv, double s, double t) {
+    if (j != faceOf) {
+      faceOf = j;
+      view.Face(group.f[std::size_t(j)].v, P);
+    }
+    return action(j, tu, tv, ViewPointAt(P, s, t));
+  });
+}
 
 template <class Action>
 void TTexelBands::Walk(std::size_t b, TStagePass& pass, Action&& action) const {

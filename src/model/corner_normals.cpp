@@ -24,6 +24,7 @@
 
 #include "model/face_normal.h"
 #include "model/model.h"
+#include "platform/bucket_starts.h"
 #include "platform/thread_pool.h"
 
 namespace {
@@ -65,18 +66,11 @@ void RadixSort(std::vector<CellEntry>& a, int bits) {
     ParallelFor(blocks, [&](std::size_t b) {
       for (std::size_t i = PartBegin(n, blocks, b); i < PartBegin(n, blocks, b + 1); ++i) ++count[b * kBuckets + digit(a[i])];
     });
-    // Each bucket's place, block after block within it.
-    std::size_t sum = 0;
+    // Each bucket's place, block after block within it; when one bucket holds every entry the
+    // pass would move nothing.
+    const std::vector<std::size_t> first = BucketStarts(count, blocks, kBuckets);
     bool one_digit = false;
-    for (std::size_t d = 0; d < kBuckets; ++d) {
-      const std::size_t bucket_start = sum;
-      for (std::size_t b = 0; b < blocks; ++b) {
-        const std::size_t c = count[b * kBuckets + d];
-        count[b * kBuckets + d] = sum;
-        sum += c;
-      }
-      one_digit = one_digit || sum - bucket_start == n;
-    }
+    for (std::size_t d = 0; d < kBuckets; ++d) one_digit = one_digit || first[d + 1] - first[d] == n;
     if (one_digit) continue;
     ParallelFor(blocks, [&](std::size_t b) {
       for (std::size_t i = PartBegin(n, blocks, b); i < PartBegin(n, blocks, b + 1); ++i)
@@ -201,17 +195,7 @@ class GroupCornerNormals {
     ParallelFor(runs, [&](std::size_t r) {
       for (const std::uint64_t h : runs_[r].hash) ++at[r * parts + part_of(h)];
     });
-    std::vector<std::size_t> part_first(parts + 1);
-    std::size_t sum = 0;
-    for (std::size_t p = 0; p < parts; ++p) {
-      part_first[p] = sum;
-      for (std::size_t r = 0; r < runs; ++r) {
-        const std::size_t n = at[r * parts + p];
-        at[r * parts + p] = sum;
-        sum += n;
-      }
-    }
-    part_first[parts] = sum;
+    const std::vector<std::size_t> part_first = BucketStarts(at, runs, parts);
     std::vector<std::size_t> dealt(cands);
     ParallelFor(runs, [&](std::size_t r) {
       const std::vector<std::uint64_t>& hash = runs_[r].hash;
