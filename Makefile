@@ -3,10 +3,14 @@ JOBS      ?= $(shell nproc)
 XVFB      := xvfb-run -a -s "-screen 0 1280x800x24"
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build run test bench fuzz fuzz-build tsan clean
+.PHONY: deps test-deps build run test bench fuzz fuzz-build tsan clean
 
 deps:
 	@bash scripts/install-deps.sh
+
+# The packages, and the locale with a decimal comma that some window tests run under.
+test-deps:
+	@VELUNE_TEST_LOCALE=1 bash scripts/install-deps.sh
 
 build: deps
 	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVELUNE_TESTS=OFF
@@ -18,7 +22,7 @@ run: build
 
 # The whole suite, built with AddressSanitizer and UndefinedBehaviorSanitizer, under a virtual X server;
 # then the fuzz targets, built with clang as `make fuzz` builds them, each replaying its seed files.
-test: deps
+test: test-deps
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNE_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -43,7 +43,12 @@ auto FindKey(Lines& lines, std::string_view key) -> decltype(&lines[0]) {
 IniFile::IniFile(std::string path, const FormatSettings& fs) : path_(std::move(path)), fs_(fs) {
   if (!FileExists(path_)) return;
   const std::string content = ReadWholeFile(path_);
-  std::size_t pos = 0;
+  // Many editors save UTF-8 with a byte-order mark; it is no part of the first line.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::size_t pos = std::string_view(content).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  Section* current = nullptr;  // into sections_, renewed after every section added
+  // Whether current was named again further down: its keys then take the later values.
+  bool repeated = false;
   while (pos < content.size()) {
     std::size_t eol = content.find('\n', pos);
     if (eol == std::string::npos) eol = content.size();
@@ -54,10 +59,15 @@ IniFile::IniFile(std::string path, const FormatSettings& fs) : path_(std::move(p
     // Empty lines are dropped: the writer puts its own after each section.
     if (line.empty()) continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      sections_.push_back(Section{std::string(Trim(line.substr(1, line.size() - 2))), {}});
+      // A section named twice is read as one, so it is never written twice; the later block is
+      // the one written last, so its values win.
+      const std::string_view name = Trim(line.substr(1, line.size() - 2));
+      current = FindSection(sections_, name);
+      repeated = current != nullptr;
+      if (!current) current = &sections_.emplace_back(Section{std::string(name), {}});
       continue;
     }
-    if (sections_.empty()) {
+    if (!current) {
       preamble_.emplace_back(line);
       continue;
     }
@@ -70,8 +80,12 @@ IniFile::IniFile(std::string path, const FormatSettings& fs) : path_(std::move(p
     } else {
       entry.key = std::string(key);
       entry.value = std::string(Trim(line.substr(eq + 1)));
+      if (Line* earlier = repeated ? FindKey(current->lines, key) : nullptr) {
+        earlier->value = std::move(entry.value);
+        continue;
+      }
     }
-    sections_.back().lines.push_back(std::move(entry));
+    current->lines.push_back(std::move(entry));
   }
 }
 

@@ -4,6 +4,8 @@
 // The file is read when the object is created (an absent file is empty content) and written back
 // by UpdateFile and on destruction, also when nothing was changed. Sections and keys keep their
 // places; unknown ones are kept; a new key is appended to its section, a new section to the file.
+// A leading UTF-8 byte-order mark is read as nothing; a section named again further down is read as
+// part of the first one, its keys taking the later values, so no section is ever written twice.
 // Layout written: "[Section]" lines, "key=value" lines, one empty line after each section.
 // Booleans are "1"/"0"; floats use FloatToStr/TryStrToFloat with the locale's separator.
 #include <string>

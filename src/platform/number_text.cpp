@@ -3,15 +3,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <locale>
 #include <system_error>
 
 const FormatSettings DotFormatSettings{'.'};
 
 const FormatSettings& LocaleFormatSettings() {
-  // Asked once from the environment's locale object; the process's C locale is never changed, so
-  // the C library keeps formatting with ".".
+  // Asked once from the environment's locale object. Nothing here goes through the C library's
+  // own locale (the window toolkit switches it to the environment's when it starts): numbers are
+  // written with to_chars and read with from_chars, which always use ".".
   static const FormatSettings settings = [] {
     FormatSettings fs;
     try {
@@ -30,15 +30,17 @@ std::string FloatToStr(double value, const FormatSettings& fs) {
   if (std::isnan(value)) return "NAN";
   if (value == 0) return "0";  // also for -0
   char buf[40];
-  // The C library formats with "." (the C locale is never switched away from "C").
-  const int n = std::snprintf(buf, sizeof buf, "%.15G", value);
+  // to_chars writes what "%.15g" writes in the C locale, whatever locale the C library is in.
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  if (ec != std::errc()) return "NAN";  // cannot happen: 15 digits and an exponent fit
+  const int n = int(end - buf);
   std::string out;
   out.reserve(std::size_t(n));
   for (int i = 0; i < n; ++i) {
     const char c = buf[i];
     if (c == '.') {
       out += fs.DecimalSeparator;
-    } else if (c == 'E') {
+    } else if (c == 'e') {
       // Exponent without "+" and without leading zeros: "E20", "E-7".
       out += 'E';
       ++i;
@@ -47,11 +49,30 @@ std::string FloatToStr(double value, const FormatSettings& fs) {
       while (i < n - 1 && buf[i] == '0') ++i;
       out.append(buf + i, buf + n);
       break;
+    } else if (c == 'i') {
+      // "inf" / "-inf": the rest of the word in capitals, as the exponent letter is.
+      for (; i < n; ++i) out += char(buf[i] - 'a' + 'A');
+      break;
     } else {
       out += c;
     }
   }
   return out;
+}
+
+std::string FixedToStr(double value, int digits, const FormatSettings& fs) {
+  char buf[400];  // the widest double in fixed notation has 309 integer digits
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, digits);
+  if (ec != std::errc()) return FloatToStr(value, fs);
+  std::string text(buf, end);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  const std::size_t sep = text.find('.');
+  if (sep != std::string::npos) text[sep] = fs.DecimalSeparator;
+  return text;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// Numbers as text, without ever touching the process's C locale.
+// Numbers as text, independent of the C library's locale (which the window toolkit sets from the
+// environment when it starts, so printf and strtod would write and read "0,5" under a German locale).
 //
 // Two number formats exist: the user's locale (decimal separator taken once, at first use, from the
 // environment's locale) for the settings file and typed values, and DotFormatSettings, "." whatever
@@ -19,6 +20,9 @@ extern const FormatSettings DotFormatSettings;
 // General format: at most 15 significant digits, no trailing zeros, scientific notation ("1E20",
 // "1.5E-7") when the decimal exponent is below -4 or above 14. The separator comes from fs.
 std::string FloatToStr(double value, const FormatSettings& fs);
+// Fixed notation rounded to digits decimals, then without trailing zeros (an integral value has no
+// separator; "-0" is "0"). The separator comes from fs.
+std::string FixedToStr(double value, int digits, const FormatSettings& fs);
 
 // Parses a floating-point text: optional surrounding blanks, a sign, digits with fs's separator,
 // an optional exponent. Rejects anything else (including "inf" and "nan"). Returns false on failure

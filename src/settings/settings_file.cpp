@@ -86,8 +86,13 @@ void RegLoad() {
       AOWidth = ini.ReadInteger("AmbientOcclusions", "Width", AOWidth);
       AOParticle = ini.ReadInteger("AmbientOcclusions", "Particle", AOParticle);
       MaximizedWindow = ini.ReadBool("Setup", "Maximized Window", MaximizedWindow);
-      // Written back now rather than on release, so that a failure can be reported.
-      ini.UpdateFile();
+      // Written back now rather than on release, so that a failure can be reported as what it is:
+      // every value has been read.
+      try {
+        ini.UpdateFile();
+      } catch (const std::exception& e) {
+        ShowWarning("The settings were read from " + path + " but could not be written back: " + e.what());
+      }
     }
   } catch (const std::exception& e) {
     ReportFailure("The settings could not be loaded from", path.empty() ? GetApplicationPath() : path, e);

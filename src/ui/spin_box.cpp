@@ -6,7 +6,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/number_text.h"
 #include "ui/error_report.h"
@@ -74,19 +73,7 @@ void TSpinBox::SetValue(double v) {
 void TSpinBox::Step(int steps) { SetValue(value_ + steps * increment_); }
 
 std::string TSpinBox::ValueText() const {
-  const int digits = value_type_ == TValueType::Integer ? 0 : decimal_digits_;
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", digits, value_);
-  std::string text = buffer;
-  const std::size_t dot = text.find('.');
-  if (dot != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-  }
-  if (text == "-0") text = "0";
-  const std::size_t sep = text.find('.');
-  if (sep != std::string::npos) text[sep] = LocaleFormatSettings().DecimalSeparator;
-  return text;
+  return FixedToStr(value_, value_type_ == TValueType::Integer ? 0 : decimal_digits_, LocaleFormatSettings());
 }
 
 void TSpinBox::ShowValue() { edit_->setText(QString::fromStdString(ValueText())); }

@@ -108,6 +108,32 @@ TEST(IniFile, NamesMatchWhateverTheCaseAndKeepTheirSpelling) {
   EXPECT_EQ(ReadTextFile(path), "[SeTuP]\nTxWidth=256\n\n");
 }
 
+// A byte-order mark is read as nothing, and a section named twice is read, and written, as one whose
+// keys take the later block's values (the block written last).
+TEST(IniFile, ByteOrderMarkAndRepeatedSections) {
+  struct Case {
+    const char* content;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF[Setup]\r\nTxWidth=1024\r\n\r\n[Shading]\r\nKa=0.5\r\n",
+       "[Setup]\nTxWidth=1024\n\n[Shading]\nKa=0.5\n\n"},
+      {"[Setup]\nTxWidth=512\nVeDir=2\n\n[Shading]\nKa=0.5\n\n[setup]\nTxWidth=1024\n; note\nOther=x\n",
+       "[Setup]\nTxWidth=1024\nVeDir=2\n; note\nOther=x\n\n[Shading]\nKa=0.5\n\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.File("Setup.ini");
+    WriteTextFile(path, c.content);
+    IniFile ini(path, kDot);
+    EXPECT_EQ(ini.ReadInteger("Setup", "TxWidth", 0), 1024) << c.content;
+    EXPECT_EQ(ini.ReadFloat("Shading", "Ka", 0), 0.5) << c.content;
+    ini.WriteInteger("Setup", "TxWidth", 2048);
+    EXPECT_EQ(ini.Text(), std::string(c.written).replace(std::string(c.written).find("1024"), 4, "2048"))
+        << c.content;
+  }
+}
+
 TEST(IniFile, UnparsableValuesCountAsAbsent) {
   TempDir dir;
   const std::string path = dir.File("Setup.ini");

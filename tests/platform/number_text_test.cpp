@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -50,6 +52,40 @@ TEST(FloatToStr, RoundTripsThroughTheParser) {
     ASSERT_TRUE(TryStrToFloat(FloatToStr(v, kComma), back, kComma));
     EXPECT_NEAR(back, v, std::abs(v) * 1e-14);
   }
+}
+
+TEST(FixedToStr, RoundsToTheDigitsAndDropsTrailingZeros) {
+  struct Case {
+    double value;
+    int digits;
+    const char* text;
+  };
+  const Case cases[] = {
+      {100, 2, "100"},       {0.35, 2, "0,35"},     {0.9, 2, "0,9"},         {-1, 5, "-1"},
+      {2.3123456, 5, "2,31235"}, {-0.000001, 5, "0"}, {0.125, 2, "0,12"},     {-2.5, 0, "-2"},
+      {1e20, 2, "100000000000000000000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FixedToStr(c.value, c.digits, kComma), c.text) << c.text;
+  EXPECT_EQ(FixedToStr(0.35, 2, DotFormatSettings), "0.35");
+}
+
+// The window toolkit sets the C library's locale from the environment: under a German one its
+// printf writes "0,5". The texts must not change with it.
+TEST(NumberText, IndependentOfTheCLibrarysLocale) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
+      << "the locale de_DE.UTF-8 is missing (scripts/install-deps.sh makes it for make test)";
+  const std::string general = FloatToStr(1.15, DotFormatSettings);
+  const std::string fixed = FixedToStr(100, 2, DotFormatSettings);
+  const std::string fraction = FixedToStr(-0.25, 5, kComma);
+  double parsed = 0;
+  const bool read = TryStrToFloat("0.5", parsed, DotFormatSettings);
+  std::setlocale(LC_NUMERIC, before.c_str());
+  EXPECT_EQ(general, "1.15");
+  EXPECT_EQ(fixed, "100");
+  EXPECT_EQ(fraction, "-0,25");
+  EXPECT_TRUE(read);
+  EXPECT_EQ(parsed, 0.5);
 }
 
 TEST(TryStrToFloat, AcceptsTable) {

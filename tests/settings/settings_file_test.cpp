@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -236,6 +239,48 @@ TEST_F(SettingsFileTest, FileThatCannotBeWrittenIsReported) {
   ASSERT_EQ(RecordedWarnings().size(), 1u);
   EXPECT_NE(RecordedWarnings()[0].find(File()), std::string::npos) << RecordedWarnings()[0];
   EXPECT_TRUE(fs::is_directory(File()));
+}
+
+// A file saved by an editor that puts a byte-order mark first, and one that an older version
+// spoilt by appending a second [Setup] section after the marked one.
+TEST_F(SettingsFileTest, ByteOrderMarkIsReadAsNothingAndOneSetupSectionIsWritten) {
+  const std::string marked = "\xEF\xBB\xBF[Setup]\nTxWidth=1024\nVeDir=3\nFullBright=0\n\n[Shading]\nKa=0.5\n";
+  for (const std::string& content : {marked, marked + "\n[Setup]\nTxWidth=2048\nVeDir=3\n"}) {
+    WriteSettings(content);
+    ResetSettingsToDefaults();
+    RegLoad();
+    EXPECT_EQ(TxWidth, content == marked ? 1024 : 2048);
+    EXPECT_EQ(VeDir, 3);
+    EXPECT_FALSE(FullBright);
+    EXPECT_EQ(Ka, 0.5);
+    RegSave(false);
+    const std::string text = ReadTextFile(File());
+    EXPECT_EQ(text.rfind("[Setup]\nTxWidth=" + std::to_string(TxWidth) + "\nVeDir=3\nFullBright=0\n", 0), 0u)
+        << text;
+    EXPECT_EQ(text.find("[Setup]", 1), std::string::npos) << text;
+  }
+  EXPECT_TRUE(RecordedWarnings().empty());
+}
+
+// A file that can be read but not written (here: a file-size limit the whole file exceeds).
+TEST_F(SettingsFileTest, AFileReadButNotWrittenBackSaysSo) {
+  const std::string content = "[Setup]\nTxWidth=1024\nVeDir=3\n\n";
+  WriteSettings(content);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit small = old_limit;
+  small.rlim_cur = 8;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  RegLoad();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(TxWidth, 1024);
+  EXPECT_EQ(VeDir, 3);
+  ASSERT_EQ(RecordedWarnings().size(), 1u);
+  EXPECT_EQ(RecordedWarnings()[0].rfind("The settings were read from " + File() + " but could not be written back: ", 0), 0u)
+      << RecordedWarnings()[0];
+  EXPECT_EQ(ReadTextFile(File()), content);
 }
 
 TEST_F(SettingsFileTest, UnknownUserFolderWritesNothing) {

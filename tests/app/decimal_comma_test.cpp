@@ -1,0 +1,92 @@
+// The settings panel's numbers under the user's locale. ctest runs these tests twice: under the
+// environment's locale, and under de_DE.UTF-8 (decimal comma), where the window toolkit has switched
+// the C library's own locale to the German one before the first window exists.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+
+#include "app_fixture.h"
+#include "platform/number_text.h"
+#include "platform/os_paths.h"
+#include "ui/side_button.h"
+#include "ui/spin_box.h"
+
+namespace {
+
+// The text with "." replaced by the locale's decimal separator, as a person there types it.
+QString Loc(std::string text) {
+  for (char& c : text)
+    if (c == '.') c = LocaleFormatSettings().DecimalSeparator;
+  return QString::fromStdString(text);
+}
+
+void TypeInto(TSpinBox* box, const QString& text, bool pressReturn) {
+  box->Edit()->setFocus();
+  box->Edit()->selectAll();
+  QTest::keyClicks(box->Edit(), text);
+  if (pressReturn) QTest::keyClick(box->Edit(), Qt::Key_Return);
+}
+
+class DecimalComma : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    // Set by the ctest entry that runs these tests under de_DE.UTF-8.
+    if (std::getenv("VELUNE_DECIMAL_COMMA")) {
+      ASSERT_EQ(LocaleFormatSettings().DecimalSeparator, ',')
+          << "the locale de_DE.UTF-8 is missing (scripts/install-deps.sh makes it for make test)";
+    }
+  }
+  std::string SettingsFile() const {
+    return config.Path() + "/ZAREN PROJECT/" + ExecutableBaseName() + "/Setup.ini";
+  }
+};
+
+TEST_F(DecimalComma, WholeNumbersShowNoDecimalsAndSurviveTypedFractions) {
+  DepthMapWidth = 512;
+  OpenWindow();
+  QTest::mouseClick(W->BtShadow, Qt::LeftButton);
+  RunEventLoop();
+  EXPECT_EQ(W->SbShadow->Text(), "100");
+  EXPECT_EQ(W->SbAORt->Text(), "0");
+  EXPECT_EQ(W->SbAORd->Text(), "25");
+  EXPECT_EQ(W->SbAONm->Text(), "25");
+  EXPECT_EQ(W->SbKa->Text(), Loc("0.9").toStdString());
+  EXPECT_EQ(W->SbXSize->Text(), "2");
+  EXPECT_EQ(W->SbYOffset->Text(), "-1");
+
+  TypeInto(W->SbKa, Loc("0.35"), true);
+  EXPECT_EQ(Ka, 0.35);
+  EXPECT_EQ(SelfShadow, 100);
+  EXPECT_EQ(AOWidth, 25);
+  EXPECT_EQ(AOParticle, 25);
+
+  // Typed without Return, taken over by the bake button with the other boxes' shown values.
+  TypeInto(W->SbKd, Loc("0.55"), false);
+  QTest::mouseClick(W->BtBake, Qt::LeftButton);
+  RunEventLoop();
+  EXPECT_EQ(Kd, 0.55);
+  EXPECT_EQ(W->SbKd->Text(), Loc("0.55").toStdString());
+  EXPECT_EQ(SelfShadow, 100);
+  EXPECT_EQ(AOWidth, 25);
+  EXPECT_EQ(AOParticle, 25);
+  EXPECT_EQ(W->SbShadow->Text(), "100");
+
+  // A placement value typed with the locale's separator.
+  QTest::mouseClick(W->SideBtn[0], Qt::LeftButton);
+  RunEventLoop();
+  TypeInto(W->SbYOffset, Loc("-0.25"), true);
+  EXPECT_EQ(SourcePlacements[0].YOffset, -0.25);
+  EXPECT_EQ(SourcePlacements[0].XSize, 2);
+  EXPECT_EQ(W->SbYOffset->Text(), Loc("-0.25").toStdString());
+
+  CloseWindow();
+  const std::string ini = ReadTextFile(SettingsFile());
+  for (const std::string line : {"Ka=" + Loc("0.35").toStdString(), "Kd=" + Loc("0.55").toStdString(),
+                                 std::string("SelfShadow=100"), std::string("Width=25"),
+                                 std::string("Particle=25"), "Edit Scale Factor=" + Loc("1.15").toStdString()})
+    EXPECT_NE(ini.find("\n" + line + "\n"), std::string::npos) << line << " in\n" << ini;
+}
+
+}  // namespace
