@@ -206,10 +206,13 @@ void TMainFrm::CreateSettingsPanel() {
   auto* grid = new QGridLayout(placement);
   grid->setContentsMargins(8, 0, 8, 8);
   grid->setVerticalSpacing(2);
-  SbXSize = NewSpinBox(placement, -2, 2, 5, 0.001);
-  SbYSize = NewSpinBox(placement, -2, 2, 5, 0.001);
-  SbXOffset = NewSpinBox(placement, -2, 2, 5, 0.001);
-  SbYOffset = NewSpinBox(placement, -2, 2, 5, 0.001);
+  // The ranges hold every placement the pane's drags and keys make (offsets -5 .. 5, sizes up to
+  // 10): a box always shows its placement value, so an edit of one box, which stores all four,
+  // leaves the other three as they were. A typed size down to -2 mirrors the picture.
+  SbXSize = NewSpinBox(placement, -2, 10, 5, 0.001);
+  SbYSize = NewSpinBox(placement, -2, 10, 5, 0.001);
+  SbXOffset = NewSpinBox(placement, -5, 5, 5, 0.001);
+  SbYOffset = NewSpinBox(placement, -5, 5, 5, 0.001);
   const std::pair<const char*, TSpinBox*> places[] = {
       {"X Size:", SbXSize}, {"Y Size:", SbYSize}, {"X Offset:", SbXOffset}, {"Y Offset:", SbYOffset}};
   r = 0;

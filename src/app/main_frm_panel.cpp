@@ -107,9 +107,12 @@ void TMainFrm::SbXChange() {
 void TMainFrm::SbXSizeKeyUp(int Key) {
   if (Key != kVK_Return) return;
   // All four texts are read first: each value set redraws the pane, which refills the other boxes.
+  // A text still showing its box's value keeps that value exactly: a dragged value has more
+  // decimals than the box shows, and Return in another box must not round it.
   TSpinBox* const boxes[4] = {SbXOffset, SbYOffset, SbXSize, SbYSize};
   double typed[4];
-  for (int i = 0; i < 4; ++i) typed[i] = boxes[i]->TypedValue(0);
+  for (int i = 0; i < 4; ++i)
+    typed[i] = boxes[i]->Text() == boxes[i]->ValueText() ? boxes[i]->Value() : boxes[i]->TypedValue(0);
   for (int i = 0; i < 4; ++i) boxes[i]->SetValue(typed[i]);
   SbXChange();
 }

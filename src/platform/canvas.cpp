@@ -75,7 +75,14 @@ void Canvas::DrawBitmap(const Bitmap& src, RectF src_rect, RectF dst_rect, doubl
   p.save();
   p.setOpacity(opacity);
   p.setRenderHint(QPainter::SmoothPixmapTransform, !high_speed);
-  p.drawImage(ToQRect(dst_rect), source, ToQRect(src_rect));
+  // Qt would draw a reversed rectangle unscaled beside it: it is drawn into its normalised
+  // rectangle, mirrored across that rectangle's middle.
+  const bool mirrorX = dst_rect.Width() < 0, mirrorY = dst_rect.Height() < 0;
+  if (mirrorX || mirrorY) {
+    p.translate(mirrorX ? dst_rect.Left + dst_rect.Right : 0, mirrorY ? dst_rect.Top + dst_rect.Bottom : 0);
+    p.scale(mirrorX ? -1 : 1, mirrorY ? -1 : 1);
+  }
+  p.drawImage(ToQRect(dst_rect).normalized(), source, ToQRect(src_rect));
   p.restore();
 }
 

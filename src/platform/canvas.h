@@ -40,7 +40,9 @@ class Canvas {
   // A straight line with the current stroke, its colour's alpha multiplied by opacity (0..1).
   void DrawLine(PointF from, PointF to, double opacity);
   // Draws the src_rect part of src into dst_rect, scaled with bilinear interpolation (or nearest
-  // when high_speed), with the given opacity; src holds premultiplied colour.
+  // when high_speed), with the given opacity; src holds premultiplied colour. The first column
+  // goes to dst_rect's Left and the last to its Right, so a Right left of Left mirrors the picture
+  // inside the rectangle (rows likewise with Top and Bottom).
   void DrawBitmap(const Bitmap& src, RectF src_rect, RectF dst_rect, double opacity,
                   bool high_speed = false);
   // Fills a rectangle with colour, its alpha multiplied by opacity.

@@ -351,6 +351,9 @@ struct TGLRenderer::Impl {
       gl.glDisable(GL_CULL_FACE);
     else
       gl.glEnable(GL_CULL_FACE);
+    // A mirroring transform (a negative size or scale) reverses the corners' turn on screen; the
+    // faces keep their sides, so the front turns the other way.
+    gl.glFrontFace(item.Model.determinant() < 0 ? GL_CCW : GL_CW);
     SetMaterial(source);
     gl.glUniformMatrix4fv(surface.At("uModel"), 1, GL_FALSE, item.Model.constData());
     gl.glUniformMatrix3fv(surface.At("uNormalMatrix"), 1, GL_FALSE, item.Model.normalMatrix().constData());
@@ -427,7 +430,6 @@ void TGLRenderer::Render(const TFmxObject& root, const TCamera* camera, TAlphaCo
   gl.glDepthFunc(GL_LESS);
   gl.glEnable(GL_BLEND);
   gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl.glFrontFace(GL_CW);
   gl.glCullFace(GL_BACK);
 
   const QMatrix4x4 view_projection = list.Projection * list.View;

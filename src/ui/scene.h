@@ -110,7 +110,8 @@ class TControl3D : public TFmxObject {
   bool HitTest = true;
   float Opacity = 1;
   // Drawn from both sides (otherwise faces seen from behind are culled: a mesh face is seen from
-  // the front when its corners run clockwise on screen).
+  // the front when its corners run clockwise on screen). A mirroring transform (a negative scale
+  // or size) mirrors the faces but keeps their sides.
   bool TwoSide = false;
 
   // Parent coordinates := LocalMatrix * local coordinates (scale, then rotation, then position).
@@ -198,7 +199,8 @@ class TGrid3D final : public TControl3D {
 };
 
 // A Width x Height rectangle in the local x-y plane facing -z, textured with the whole of its
-// material's texture (first row at -Height / 2), drawn with its Opacity.
+// material's texture (first column at -Width / 2, first row at -Height / 2), drawn with its
+// Opacity. A negative Width or Height mirrors the picture; the rectangle still faces -z.
 class TPlane final : public TControl3D {
  public:
   TMaterialSource* MaterialSource = nullptr;  // not owned

@@ -20,6 +20,7 @@
 #include "app/texture_dlg.h"
 #include "app_fixture.h"
 #include "scene_picture.h"
+#include "window_input.h"
 #include "imaging/image_files.h"
 #include "platform/image_codec.h"
 #include "ui/image_control.h"
@@ -72,27 +73,9 @@ void Drop(QWidget* w, const std::vector<std::string>& files) {
   RunEventLoop(50);
 }
 
-void TypeInto(TSpinBox* box, const QString& text, bool pressReturn) {
-  box->Edit()->setFocus();
-  box->Edit()->selectAll();
-  QTest::keyClicks(box->Edit(), text);
-  if (pressReturn) QTest::keyClick(box->Edit(), Qt::Key_Return);
-}
-
 std::string CornerModelObj(const TempDir& dir) {
   const std::string path = dir.File("tri.obj");
   WriteTextFile(path, "v 0 0 0\nv 1 0 0\nv 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
-  return path;
-}
-
-// A 64 x 64 image, its left half one colour and its right half another.
-std::string SaveSplitImage(const TempDir& dir, const std::string& name, TAlphaColor left, TAlphaColor right) {
-  Bitmap img(64, 64);
-  const BitmapData d = img.Map(MapAccess::Write);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) d.SetPixel(x, y, x < 32 ? left : right);
-  const std::string path = dir.File(name);
-  SaveImageFile(path, img);
   return path;
 }
 
@@ -196,14 +179,13 @@ TEST_F(MainWindow, NumberBoxesTakeTypedTextOnReturnOrTheBakeButton) {
   EXPECT_EQ(W->SbKa->Text(), "0");
 }
 
-TEST_F(MainWindow, PlacementBoxesShowTheClampedPlacementAndStoreAllFour) {
+TEST_F(MainWindow, PlacementBoxesShowThePlacementAndAnEditKeepsTheOtherValues) {
   OpenWindow();
   SourcePlacements[0] = {-1, -1, 3, 2};
   W->Image1Update();
-  EXPECT_EQ(W->SbXSize->Value(), 2);
-  EXPECT_EQ(SourcePlacements[0].XSize, 3);  // refilling does not write back
+  EXPECT_EQ(W->SbXSize->Value(), 3);
   TypeInto(W->SbYOffset, "0.5", true);
-  EXPECT_EQ(SourcePlacements[0].XSize, 2);
+  EXPECT_EQ(SourcePlacements[0].XSize, 3);
   EXPECT_EQ(SourcePlacements[0].YOffset, 0.5);
   EXPECT_EQ(SourcePlacements[0].XOffset, -1);
 }

@@ -16,6 +16,7 @@
 #include "app/sumi_dlg.h"
 #include "app/texture_dlg.h"
 #include "app_fixture.h"
+#include "window_input.h"
 #include "platform/image_codec.h"
 #include "platform/os_paths.h"
 #include "ui/image_control.h"
@@ -60,17 +61,6 @@ int PaintedTexelsOfLayer(int layer) {
   return n;
 }
 
-// Press on a pane pixel, move in steps to another, release: a person's drag.
-void DragInPane(TImageControl* pane, QPointF from, QPointF to) {
-  auto send = [pane](QEvent::Type type, QPointF p, Qt::MouseButton b, Qt::MouseButtons bs) {
-    QMouseEvent e(type, p, pane->mapToGlobal(p), b, bs, Qt::NoModifier);
-    QApplication::sendEvent(pane, &e);
-  };
-  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-  for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * (i / 4.0), Qt::NoButton, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-}
-
 // A drag with the left button in the 3D view (its picture lets the mouse through to it).
 void DragInView(QWidget* view, QPoint from, QPoint to) {
   auto send = [view](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons bs) {
@@ -80,13 +70,6 @@ void DragInView(QWidget* view, QPoint from, QPoint to) {
   send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
   send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
   send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-}
-
-// The pane pixel of a view-plane point.
-QPointF PanePixel(double u, double v) {
-  TPointF f;
-  D2ToF2({u, v}, f);
-  return {f.X - 0.5, f.Y - 0.5};
 }
 
 using Workflow = AppTest;

@@ -1,0 +1,253 @@
+// Placing a source as a person does: dragging the placement beyond the model, then editing one of
+// the four placement boxes; and a mirrored placement (a negative size) in the pane, on the 3D
+// view's placement plane and in the bake.
+#include <QAction>
+#include <QImage>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "app_fixture.h"
+#include "platform/number_text.h"
+#include "scene_picture.h"
+#include "ui/image_control.h"
+#include "ui/spin_box.h"
+#include "ui/viewport3d.h"
+#include "window_input.h"
+
+namespace {
+
+// A number as typed under the user's locale.
+QString Local(std::string text) {
+  for (char& c : text)
+    if (c == '.') c = LocaleFormatSettings().DecimalSeparator;
+  return QString::fromStdString(text);
+}
+
+QToolButton* UpArrowOf(TSpinBox* box) {
+  for (QToolButton* b : box->findChildren<QToolButton*>())
+    if (b->arrowType() == Qt::UpArrow) return b;
+  return nullptr;
+}
+
+// The whole pixel a mouse would be at.
+QPointF MouseAt(QPointF p) { return QPointF(p.toPoint()); }
+
+bool SamePlacement(const TSourcePlacement& a, const TSourcePlacement& b) {
+  return a.XOffset == b.XOffset && a.YOffset == b.YOffset && a.XSize == b.XSize && a.YSize == b.YSize;
+}
+
+using PlacementEdit = AppTest;
+
+// Every box shows its placement value to five decimals and holds it exactly.
+void ExpectBoxesShow(TMainFrm& w, const TSourcePlacement& P) {
+  const std::pair<TSpinBox*, double> boxes[] = {
+      {w.SbXOffset, P.XOffset}, {w.SbYOffset, P.YOffset}, {w.SbXSize, P.XSize}, {w.SbYSize, P.YSize}};
+  for (const auto& [box, value] : boxes) {
+    EXPECT_EQ(box->Value(), value);
+    EXPECT_NEAR(box->TypedValue(std::numeric_limits<double>::quiet_NaN()), value, 0.5e-5) << box->Text();
+  }
+}
+
+TEST_F(PlacementEdit, ADraggedPlacementSurvivesEditsOfTheOtherBoxes) {
+  OpenWindow();
+  // Zoomed out until the picture is smaller than the pane.
+  W->Image1->setFocus();
+  for (int i = 0; i < 5; ++i) QTest::keyClick(W->Image1, Qt::Key_Equal, Qt::ControlModifier);
+  ASSERT_EQ(PaneZoomX, EditScaleMin);
+
+  // The right-middle handle dragged to the right, then the rectangle moved up and left: a size
+  // above 2 and two offsets beyond -2, in whole mouse pixels (so with many decimals).
+  DragInPane(W->Image1, MouseAt(PanePixel(1, 0)), MouseAt(PanePixel(1.3, 0)));
+  DragInPane(W->Image1, MouseAt(PanePixel(1.1, 0.5)), MouseAt(PanePixel(-1.0, -0.6)));
+  TSourcePlacement P = SourcePlacements[0];
+  ASSERT_NEAR(P.XSize, 2.3, 0.02);
+  ASSERT_NEAR(P.XOffset, -3.1, 0.02);
+  ASSERT_NEAR(P.YOffset, -2.1, 0.02);
+  ASSERT_NE(P.XSize, std::round(P.XSize * 1e5) / 1e5);  // more decimals than a box shows
+  ExpectBoxesShow(*W, P);
+  RunEventLoop();
+  EXPECT_FLOAT_EQ(W->Scene.Plane1->Width, float(P.XSize));
+
+  // The up arrow of "Y Offset:" steps that value only.
+  QTest::mouseClick(UpArrowOf(W->SbYOffset), Qt::LeftButton);
+  P.YOffset += 0.001;
+  EXPECT_TRUE(SamePlacement(SourcePlacements[0], P));
+  ExpectBoxesShow(*W, P);
+
+  // Typed text with Return: values within the boxes' ranges are taken, beyond them the nearest
+  // bound, no number 0; the values of the boxes whose text was left alone stay exact.
+  const struct {
+    TSpinBox* TMainFrm::*box;
+    const char* text;
+    double TSourcePlacement::*value;
+    double taken;
+  } typed[] = {
+      {&TMainFrm::SbXOffset, "-3.5", &TSourcePlacement::XOffset, -3.5},
+      {&TMainFrm::SbYSize, "7.25", &TSourcePlacement::YSize, 7.25},
+      {&TMainFrm::SbYOffset, "-6", &TSourcePlacement::YOffset, -5},
+      {&TMainFrm::SbXOffset, "6", &TSourcePlacement::XOffset, 5},
+      {&TMainFrm::SbYOffset, "abc", &TSourcePlacement::YOffset, 0},
+      {&TMainFrm::SbXSize, "12", &TSourcePlacement::XSize, 10},
+      {&TMainFrm::SbXSize, "-3", &TSourcePlacement::XSize, -2},
+      {&TMainFrm::SbYSize, "-1.5", &TSourcePlacement::YSize, -1.5},
+  };
+  for (const auto& t : typed) {
+    SCOPED_TRACE(t.text);
+    TypeInto(W->*t.box, Local(t.text), true);
+    P.*t.value = t.taken;
+    EXPECT_TRUE(SamePlacement(SourcePlacements[0], P));
+    ExpectBoxesShow(*W, P);
+  }
+
+  // Return takes over every text that was typed, in any box.
+  TypeInto(W->SbYOffset, Local("1.25"), false);
+  TypeInto(W->SbXOffset, Local("0.75"), true);
+  P.YOffset = 1.25;
+  P.XOffset = 0.75;
+  EXPECT_TRUE(SamePlacement(SourcePlacements[0], P));
+  ExpectBoxesShow(*W, P);
+}
+
+// Which of the two source colours a pixel shows, blended over whatever lies below: 'G' green,
+// 'M' magenta, '-' neither (white, greys, silver, the axes' and the grid's red and blue).
+char Tint(QRgb c) {
+  const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+  if (g - std::max(r, b) > 60) return 'G';
+  if (std::min(r, b) - g > 60) return 'M';
+  return '-';
+}
+
+// The tint that most pixels within two of p show, when no pixel there shows the other one.
+char TintAround(const QImage& image, QPoint p) {
+  int green = 0, magenta = 0;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const char t = Tint(image.pixel(p.x() + dx, p.y() + dy));
+      green += t == 'G';
+      magenta += t == 'M';
+    }
+  if (green > 12 && magenta == 0) return 'G';
+  if (magenta > 12 && green == 0) return 'M';
+  return '-';
+}
+
+QImage PanePicture(TMainFrm& w) {
+  const Bitmap& b = w.Image1->Picture();
+  QImage image(b.Width(), b.Height(), QImage::Format_RGB32);
+  const BitmapData d = b.Map();
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      const std::uint8_t* px = d.PixelAt(x, y);
+      image.setPixel(x, y, qRgb(px[0], px[1], px[2]));  // opaque: premultiplied is straight
+    }
+  return image;
+}
+
+QImage ViewPicture(TMainFrm& w) {
+  return w.Viewport3D1->RenderToImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Where the front side's view-plane point (u, v) shows in the 3D view: on the placement plane
+// (which lies at depth 1, behind the model), or on the front of the unit sphere.
+QPoint OnPlane(TMainFrm& w, double u, double v) {
+  return ScenePixel(*w.Viewport3D1, w.Scene.Camera1, QVector3D(float(u), float(v), 1));
+}
+QPoint OnSphere(TMainFrm& w, double u, double v) {
+  const float depth = -float(std::sqrt(1 - u * u - v * v));
+  return ScenePixel(*w.Viewport3D1, w.Scene.Camera1, QVector3D(float(u), float(v), depth));
+}
+
+struct Sample {
+  double u, v;
+  char tint;
+};
+
+// A source whose first column (row) is green and last magenta, placed on the front side with a
+// negative X Size (Y Size): the picture is mirrored inside its frame in the pane and on the 3D
+// placement plane, and the bake puts the colours where the pane shows them.
+TEST_F(PlacementEdit, ANegativeSizeMirrorsThePictureInsideItsFrame) {
+  DepthMapWidth = 512;
+  OpenWindow();
+  ASSERT_TRUE(W->Viewport3D1->HasOpenGL());
+  W->Image1->setFocus();
+  for (int i = 0; i < 5; ++i) QTest::keyClick(W->Image1, Qt::Key_Equal, Qt::ControlModifier);
+
+  const struct {
+    const char* name;
+    bool across;  // the two colours side by side (else one above the other)
+    TSourcePlacement placement;
+    // Near the frame's edges, off the model: seen on the pane and on the placement plane.
+    Sample edges[2];
+    // On the model's front: seen on the pane and, after the bake, on the sphere.
+    Sample model[2];
+  } cases[] = {
+      {"X Size -2: the first column at the right edge", true, {1.6, -1.5, -2, 2},
+       {{1.4, 0.15, 'G'}, {-0.25, -1.35, 'M'}}, {{0.85, -0.2, 'G'}, {0.1, -0.3, 'M'}}},
+      {"Y Size -2: the first row at the bottom edge", false, {-1.5, 1.6, 2, -2},
+       {{0.15, 1.4, 'G'}, {-1.35, -0.25, 'M'}}, {{-0.2, 0.85, 'G'}, {-0.3, 0.1, 'M'}}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A fresh start each time: no source (so that the pane first shows the frame alone) and
+    // empty layers.
+    W->AcSourceReset->trigger();
+    W->AcTextureReset->trigger();
+    const TSourcePlacement& P = c.placement;
+    TypeInto(W->SbXOffset, Local(std::to_string(P.XOffset)), false);
+    TypeInto(W->SbYOffset, Local(std::to_string(P.YOffset)), false);
+    TypeInto(W->SbXSize, Local(std::to_string(P.XSize)), false);
+    TypeInto(W->SbYSize, Local(std::to_string(P.YSize)), true);
+    ASSERT_TRUE(SamePlacement(SourcePlacements[0], P));
+    RunEventLoop();
+    const QImage empty = PanePicture(*W);
+
+    const std::string name = "split" + std::to_string(n++) + ".png";
+    AnswerFileDialog(SaveSplitImage(files, name, 0xFF00FF00, 0xFFFF00FF, c.across));
+    W->AcSourceOpen->trigger();
+    RunEventLoop();
+    const QImage pane = PanePicture(*W);
+
+    // The frame's pixels (with its handles) stay where they were; nothing of the picture lies
+    // outside them.
+    const QRectF frame =
+        QRectF(PanePixel(P.XOffset, P.YOffset), PanePixel(P.XOffset + P.XSize, P.YOffset + P.YSize)).normalized();
+    const QRect around = frame.toAlignedRect().adjusted(-6, -6, 6, 6);
+    ASSERT_TRUE(pane.rect().contains(around));
+    int outside = 0;
+    for (int y = 0; y < pane.height(); ++y)
+      for (int x = 0; x < pane.width(); ++x)
+        outside += !around.contains(x, y) && pane.pixel(x, y) != empty.pixel(x, y);
+    EXPECT_EQ(outside, 0);
+
+    const QImage before = ViewPicture(*W);
+    for (const Sample& s : c.edges) {
+      SCOPED_TRACE(testing::Message() << "edge " << s.u << "," << s.v);
+      EXPECT_EQ(TintAround(pane, PanePixel(s.u, s.v).toPoint()), s.tint);
+      const QPoint p = OnPlane(*W, s.u, s.v);
+      ASSERT_TRUE(before.rect().adjusted(3, 3, -3, -3).contains(p));
+      EXPECT_EQ(TintAround(before, p), s.tint);
+    }
+    for (const Sample& s : c.model) {
+      SCOPED_TRACE(testing::Message() << "model " << s.u << "," << s.v);
+      EXPECT_EQ(TintAround(pane, PanePixel(s.u, s.v).toPoint()), s.tint);
+      EXPECT_EQ(TintAround(before, OnSphere(*W, s.u, s.v)), '-');  // nothing baked yet
+    }
+
+    Activate();
+    QTest::keyClick(W, Qt::Key_B, Qt::ControlModifier);
+    RunEventLoop();
+    ASSERT_TRUE(Textures[0]->Tx[0].b);
+    const QImage baked = ViewPicture(*W);
+    for (const Sample& s : c.model) {
+      SCOPED_TRACE(testing::Message() << "baked " << s.u << "," << s.v);
+      EXPECT_EQ(TintAround(baked, OnSphere(*W, s.u, s.v)), s.tint);
+    }
+  }
+}
+
+}  // namespace

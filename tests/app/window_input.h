@@ -1,0 +1,53 @@
+#pragma once
+// What a person does to the main window in the tests: typing into a number box, dragging in the
+// source pane, and the two-colour pictures they open as sources.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <string>
+
+#include "app/source_pane.h"
+#include "platform/bitmap.h"
+#include "platform/image_codec.h"
+#include "support/temp_dir.h"
+#include "ui/image_control.h"
+#include "ui/spin_box.h"
+
+inline void TypeInto(TSpinBox* box, const QString& text, bool pressReturn) {
+  box->Edit()->setFocus();
+  box->Edit()->selectAll();
+  QTest::keyClicks(box->Edit(), text);
+  if (pressReturn) QTest::keyClick(box->Edit(), Qt::Key_Return);
+}
+
+// A 64 x 64 image, its left half one colour and its right half another (with across = false its
+// top half and its bottom half).
+inline std::string SaveSplitImage(const TempDir& dir, const std::string& name, TAlphaColor left,
+                                  TAlphaColor right, bool across = true) {
+  Bitmap img(64, 64);
+  const BitmapData d = img.Map(MapAccess::Write);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) d.SetPixel(x, y, (across ? x : y) < 32 ? left : right);
+  const std::string path = dir.File(name);
+  SaveImageFile(path, img);
+  return path;
+}
+
+// Press on a pane pixel, move in steps to another, release: a person's drag.
+inline void DragInPane(TImageControl* pane, QPointF from, QPointF to) {
+  auto send = [pane](QEvent::Type type, QPointF p, Qt::MouseButton b, Qt::MouseButtons bs) {
+    QMouseEvent e(type, p, pane->mapToGlobal(p), b, bs, Qt::NoModifier);
+    QApplication::sendEvent(pane, &e);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * (i / 4.0), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// The pane pixel of a view-plane point.
+inline QPointF PanePixel(double u, double v) {
+  TPointF f;
+  D2ToF2({u, v}, f);
+  return {f.X - 0.5, f.Y - 0.5};
+}
