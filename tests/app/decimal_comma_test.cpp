@@ -1,12 +1,12 @@
 // The settings panel's numbers under the user's locale. ctest runs these tests twice: under the
 // environment's locale, and under de_DE.UTF-8 (decimal comma), where the window toolkit has switched
 // the C library's own locale to the German one before the first window exists.
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
 
 #include "app_fixture.h"
+#include "window_input.h"
 #include "platform/number_text.h"
 #include "platform/os_paths.h"
 #include "ui/side_button.h"
@@ -19,13 +19,6 @@ QString Loc(std::string text) {
   for (char& c : text)
     if (c == '.') c = LocaleFormatSettings().DecimalSeparator;
   return QString::fromStdString(text);
-}
-
-void TypeInto(TSpinBox* box, const QString& text, bool pressReturn) {
-  box->Edit()->setFocus();
-  box->Edit()->selectAll();
-  QTest::keyClicks(box->Edit(), text);
-  if (pressReturn) QTest::keyClick(box->Edit(), Qt::Key_Return);
 }
 
 class DecimalComma : public AppTest {
