@@ -14,13 +14,6 @@
 
 namespace {
 
-// The text with "." replaced by the locale's decimal separator, as a person there types it.
-QString Loc(std::string text) {
-  for (char& c : text)
-    if (c == '.') c = LocaleFormatSettings().DecimalSeparator;
-  return QString::fromStdString(text);
-}
-
 class DecimalComma : public AppTest {
  protected:
   void SetUp() override {
@@ -45,22 +38,22 @@ TEST_F(DecimalComma, WholeNumbersShowNoDecimalsAndSurviveTypedFractions) {
   EXPECT_EQ(W->SbAORt->Text(), "0");
   EXPECT_EQ(W->SbAORd->Text(), "25");
   EXPECT_EQ(W->SbAONm->Text(), "25");
-  EXPECT_EQ(W->SbKa->Text(), Loc("0.9").toStdString());
+  EXPECT_EQ(W->SbKa->Text(), Local("0.9").toStdString());
   EXPECT_EQ(W->SbXSize->Text(), "2");
   EXPECT_EQ(W->SbYOffset->Text(), "-1");
 
-  TypeInto(W->SbKa, Loc("0.35"), true);
+  TypeInto(W->SbKa, Local("0.35"), true);
   EXPECT_EQ(Ka, 0.35);
   EXPECT_EQ(SelfShadow, 100);
   EXPECT_EQ(AOWidth, 25);
   EXPECT_EQ(AOParticle, 25);
 
   // Typed without Return, taken over by the bake button with the other boxes' shown values.
-  TypeInto(W->SbKd, Loc("0.55"), false);
+  TypeInto(W->SbKd, Local("0.55"), false);
   QTest::mouseClick(W->BtBake, Qt::LeftButton);
   RunEventLoop();
   EXPECT_EQ(Kd, 0.55);
-  EXPECT_EQ(W->SbKd->Text(), Loc("0.55").toStdString());
+  EXPECT_EQ(W->SbKd->Text(), Local("0.55").toStdString());
   EXPECT_EQ(SelfShadow, 100);
   EXPECT_EQ(AOWidth, 25);
   EXPECT_EQ(AOParticle, 25);
@@ -69,16 +62,16 @@ TEST_F(DecimalComma, WholeNumbersShowNoDecimalsAndSurviveTypedFractions) {
   // A placement value typed with the locale's separator.
   QTest::mouseClick(W->SideBtn[0], Qt::LeftButton);
   RunEventLoop();
-  TypeInto(W->SbYOffset, Loc("-0.25"), true);
+  TypeInto(W->SbYOffset, Local("-0.25"), true);
   EXPECT_EQ(SourcePlacements[0].YOffset, -0.25);
   EXPECT_EQ(SourcePlacements[0].XSize, 2);
-  EXPECT_EQ(W->SbYOffset->Text(), Loc("-0.25").toStdString());
+  EXPECT_EQ(W->SbYOffset->Text(), Local("-0.25").toStdString());
 
   CloseWindow();
   const std::string ini = ReadTextFile(SettingsFile());
-  for (const std::string line : {"Ka=" + Loc("0.35").toStdString(), "Kd=" + Loc("0.55").toStdString(),
+  for (const std::string line : {"Ka=" + Local("0.35").toStdString(), "Kd=" + Local("0.55").toStdString(),
                                  std::string("SelfShadow=100"), std::string("Width=25"),
-                                 std::string("Particle=25"), "Edit Scale Factor=" + Loc("1.15").toStdString()})
+                                 std::string("Particle=25"), "Edit Scale Factor=" + Local("1.15").toStdString()})
     EXPECT_NE(ini.find("\n" + line + "\n"), std::string::npos) << line << " in\n" << ini;
 }
 

@@ -20,13 +20,6 @@
 
 namespace {
 
-// A number as typed under the user's locale.
-QString Local(std::string text) {
-  for (char& c : text)
-    if (c == '.') c = LocaleFormatSettings().DecimalSeparator;
-  return QString::fromStdString(text);
-}
-
 QToolButton* UpArrowOf(TSpinBox* box) {
   for (QToolButton* b : box->findChildren<QToolButton*>())
     if (b->arrowType() == Qt::UpArrow) return b;

@@ -1,6 +1,6 @@
 #pragma once
-// What a person does to the main window in the tests: typing into a number box, dragging in the
-// source pane, and the two-colour pictures they open as sources.
+// What a person does to the main window in the tests: typing into a number box (numbers as under
+// the user's locale), dragging in the source pane, and the two-colour pictures they open as sources.
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -10,9 +10,17 @@
 #include "app/source_pane.h"
 #include "platform/bitmap.h"
 #include "platform/image_codec.h"
+#include "platform/number_text.h"
 #include "support/temp_dir.h"
 #include "ui/image_control.h"
 #include "ui/spin_box.h"
+
+// A number as a person types it under the user's locale: "." becomes its decimal separator.
+inline QString Local(std::string text) {
+  for (char& c : text)
+    if (c == '.') c = LocaleFormatSettings().DecimalSeparator;
+  return QString::fromStdString(text);
+}
 
 inline void TypeInto(TSpinBox* box, const QString& text, bool pressReturn) {
   box->Edit()->setFocus();
