@@ -335,13 +335,14 @@ void TMainFrm::FileOpenObject(const std::string& FileName) {
     bool& flag;
     ~Loaded() { flag = false; }
   } loaded{loading_};
-  CSLoad(CSOrg, FileName, statusProgress_.get());
+  const bool gotModel = CSLoad(CSOrg, FileName, statusProgress_.get());
   // The rotation boxes' angles apply to the new model as well.
   CSCopy(CSOrg, CS);
   ++modelVersion_;
   TxOfZmInitAll();
   TxCreate(CS.Count);
-  ScName = FileNameOnly(FileName);
+  // A file that gave no model is not named: the default sphere shows, as at start-up.
+  ScName = gotModel ? FileNameOnly(FileName) : std::string();
   CaptionUpdate();
   isUpdateImage1 = true;
   isUpdateModel = true;

@@ -218,7 +218,13 @@ void TMainFrm::AcTextureOpenExecute() {
   OpenDialog1.Title = "Load Texture";
   OpenDialog1.Filter = kImageFilter;
   if (!OpenDialog1.Execute(this)) return;
-  TxLoadFromFile(OpenDialog1.FileName, ObjNum, Layer);
+  std::string error;
+  if (!TxLoadFromFile(OpenDialog1.FileName, ObjNum, Layer, &error)) {
+    // Nothing was loaded: the status bar keeps naming the texture it named.
+    if (!error.empty())
+      ShowMessageBox(this, TMessageKind::Error, "The texture could not be loaded: " + error);
+    return;
+  }
   TxName = FileNameOnly(OpenDialog1.FileName);
   CaptionUpdate();
   isUpdateTexture = true;

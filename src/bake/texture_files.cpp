@@ -21,7 +21,7 @@ void TxSaveToFile(std::string& FileName) {
   }
 }
 
-void TxLoadFromFile(const std::string& FileName, int ObjNum, int Layer) {
-  if (ObjNum < 0 || ObjNum >= TxCount) return;
-  Textures[ObjNum]->TxFromFile(FileName, Layer);
+bool TxLoadFromFile(const std::string& FileName, int ObjNum, int Layer, std::string* error) {
+  if (ObjNum < 0 || ObjNum >= TxCount) return false;
+  return Textures[ObjNum]->TxFromFile(FileName, Layer, error);
 }

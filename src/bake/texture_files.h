@@ -9,5 +9,6 @@
 void TxSaveToFile(std::string& FileName);
 
 // Loads an image file into layer Layer of group ObjNum's texture; nothing for a group outside the
-// set (-1 included). A failed load leaves the layer as it was.
-void TxLoadFromFile(const std::string& FileName, int ObjNum, int Layer);
+// set (-1 included). True when the layer was loaded; a failed load leaves the layer as it was and
+// gives error (when given) the load error's text (TTxClass::TxFromFile).
+bool TxLoadFromFile(const std::string& FileName, int ObjNum, int Layer, std::string* error = nullptr);

@@ -15,19 +15,25 @@ int FileExt(const std::string& FileName) {
 }
 
 void TFMXBitmapEx::LoadFromFileEx(const std::string& AFileName, float Rotate) {
+  // Why no image came of the file; the codecs raise their own errors.
+  std::string refusal;
   switch (FileExt(AFileName)) {
     case 0:
       LoadImageFile(AFileName, *this);
       break;
     case 1:
-      PSDLoadFrmoFile(AFileName, *this);  // a refused file leaves the bitmap as it was
+      PSDLoadFrmoFile(AFileName, *this, &refusal);
       break;
     case 2:
-      TGALoadFromFile(AFileName, *this, Author);
+      TGALoadFromFile(AFileName, *this, Author, &refusal);
       break;
     default:
+      refusal = "not an image file this program reads (PNG, JPEG, BMP, TGA or PSD)";
       break;
   }
+  // An image without pixels would leave a caller with nothing to show, stretch or bake.
+  if (refusal.empty() && IsEmpty()) refusal = "the image has no pixels";
+  if (!refusal.empty()) throw ImageCodecError(AFileName + ": " + refusal);
   if (Rotate != 0) Bitmap::Rotate(Rotate);
 }
 

@@ -11,7 +11,10 @@ class TFMXBitmapEx : public Bitmap {
   std::string Author = "ZAREN PROJECT";
   bool hasAlpha = true;
 
-  // Loads by kind (FileExt); a non-zero Rotate then rotates by that many degrees.
+  // Loads by kind (FileExt); a non-zero Rotate then rotates by that many degrees. A file that
+  // gives no image (a kind no reader handles, a PSD or TGA file its reader refuses, an image
+  // without pixels) raises ImageCodecError naming the file and why; a TGA file's author is taken
+  // even then. Errors of the codecs and of opening the file propagate.
   void LoadFromFileEx(const std::string& AFileName, float Rotate);
   // Saves by kind; kind 3 writes nothing.
   void SaveToFileEx(const std::string& AFileName);

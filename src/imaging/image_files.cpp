@@ -15,13 +15,14 @@ const char kSaveAuthor[] = "ZAREN PROJECT Ver.3.0";
 
 }  // namespace
 
-int BitmapFromFile(const std::string& FileName, Bitmap& bmp) {
+int BitmapFromFile(const std::string& FileName, Bitmap& bmp, std::string* error) {
   try {
     TFMXBitmapEx B;
     B.LoadFromFileEx(FileName, 0);
     bmp.Assign(B);
     return B.Author == kOwnAuthor ? 1 : 0;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
     return -1;
   }
 }

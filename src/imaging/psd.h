@@ -76,11 +76,13 @@ void VCLBitmapSet(Bitmap& bitmap, int width, int height);
 Bitmap VCLPSDMargedImage(const TPSDFile& PSD);
 
 // Loads the merged image of a PSD file into bitmap. True when it was read; false when the file
-// is not accepted, and bitmap is then untouched. Refused are: a wrong signature, a version other
-// than 1, a depth and colour mode other than 1-bit bitmap, 8-bit greyscale or 8-bit RGB, colour
-// mode data, sizes beyond kPSDMaxSide, no channel or more than 56, and raw or PackBits data that
-// ends before the image does (packed data shorter than the shortest PackBits coding of its rows
-// counts so). Compression codes other than raw and PackBits (the zip codes) give an opaque white
-// image of the header's size and true, whatever data follows. Errors of opening the file
-// propagate, and std::bad_alloc when the memory for the image cannot be had.
-bool PSDLoadFrmoFile(const std::string& fileName, Bitmap& bitmap);
+// is not accepted, and bitmap is then untouched while refusal (when given) receives why ("not a
+// PSD file", "the file ends before its image data", "unsupported PSD image (CMYK, 8 bits per
+// channel)", ...). Refused are: a wrong signature, a version other than 1, a depth and colour
+// mode other than 1-bit bitmap, 8-bit greyscale or 8-bit RGB, colour mode data, sizes beyond
+// kPSDMaxSide, no channel or more than 56, and raw or PackBits data that ends before the image
+// does (packed data shorter than the shortest PackBits coding of its rows counts so). Compression
+// codes other than raw and PackBits (the zip codes) give an opaque white image of the header's
+// size and true, whatever data follows. Errors of opening the file propagate, and std::bad_alloc
+// when the memory for the image cannot be had.
+bool PSDLoadFrmoFile(const std::string& fileName, Bitmap& bitmap, std::string* refusal = nullptr);

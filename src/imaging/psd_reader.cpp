@@ -1,6 +1,8 @@
 // Reading the merged image of PSD files.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "imaging/packbits.h"
@@ -81,28 +83,68 @@ std::uint32_t BigDWord(const std::uint8_t* p) {
   return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
 
+// The reasons for refusing a file that the reader reports.
+const char kNotPSD[] = "not a PSD file";
+const char kCutShort[] = "the file ends before its image data";
+
+std::string ColorModeName(unsigned mode) {
+  static const char* const kNames[] = {"bitmap", "greyscale", "indexed colour", "RGB",     "CMYK",
+                                       nullptr,  nullptr,     "multichannel",   "duotone", "Lab"};
+  if (mode < std::size(kNames) && kNames[mode]) return kNames[mode];
+  return "colour mode " + std::to_string(mode);
+}
+
 // Accepted: version 1, 1-bit bitmap, 8-bit greyscale or 8-bit RGB, at most kPSDMaxSide pixels a
-// side and 1 to kMaxChannels channels (without channels no data would bound the image's size). A depth that does not fit its colour mode is refused, since its
-// rows would not hold the pixels that mode stores.
-bool PSDLoadHeader(PSDInput& in, TPSDFile& PSD) {
+// side and 1 to kMaxChannels channels (without channels no data would bound the image's size). A
+// depth that does not fit its colour mode is refused, since its rows would not hold the pixels
+// that mode stores. refusal receives why a file is not accepted.
+bool PSDLoadHeader(PSDInput& in, TPSDFile& PSD, std::string& refusal) {
   std::uint8_t h[26];
-  if (!in.Read(h, sizeof h) || std::memcmp(h, "8BPS", 4) != 0) return false;
+  if (!in.Read(h, 4) || std::memcmp(h, "8BPS", 4) != 0) {
+    refusal = kNotPSD;
+    return false;
+  }
+  if (!in.Read(h + 4, sizeof h - 4)) {
+    refusal = kCutShort;
+    return false;
+  }
   const unsigned version = unsigned(h[4] << 8 | h[5]);
   PSD.Channels = std::uint16_t(h[12] << 8 | h[13]);
-  PSD.Height = std::int32_t(BigDWord(h + 14));
-  PSD.Width = std::int32_t(BigDWord(h + 18));
+  const std::uint32_t rows = BigDWord(h + 14), columns = BigDWord(h + 18);
+  PSD.Height = std::int32_t(rows);
+  PSD.Width = std::int32_t(columns);
   PSD.Depth = std::uint16_t(h[22] << 8 | h[23]);
   PSD.ColorMode = std::uint16_t(h[24] << 8 | h[25]);
   const bool mode_ok = (PSD.ColorMode == kBitmapMode && PSD.Depth == 1) ||
                        ((PSD.ColorMode == kGrayscaleMode || PSD.ColorMode == kRGBMode) && PSD.Depth == 8);
-  return version == 1 && mode_ok && PSD.Channels >= 1 && PSD.Channels <= kMaxChannels && PSD.Width >= 0 &&
-         PSD.Width <= kPSDMaxSide && PSD.Height >= 0 && PSD.Height <= kPSDMaxSide;
+  if (version != 1) {
+    refusal = "unsupported PSD version " + std::to_string(version);
+  } else if (!mode_ok) {
+    refusal = "unsupported PSD image (" + ColorModeName(PSD.ColorMode) + ", " + std::to_string(PSD.Depth) +
+              (PSD.Depth == 1 ? " bit" : " bits") + " per channel)";
+  } else if (PSD.Channels < 1 || PSD.Channels > kMaxChannels) {
+    refusal = "unsupported PSD image (" + std::to_string(PSD.Channels) + " channels)";
+  } else if (columns > std::uint32_t(kPSDMaxSide) || rows > std::uint32_t(kPSDMaxSide)) {
+    refusal = "unsupported PSD image (" + std::to_string(columns) + " x " + std::to_string(rows) +
+              " pixels, at most " + std::to_string(kPSDMaxSide) + " a side)";
+  } else {
+    return true;
+  }
+  return false;
 }
 
 // Colour mode data must be empty (no palette, no duotone data).
-bool PSDLoadColorModeData(PSDInput& in) {
+bool PSDLoadColorModeData(PSDInput& in, std::string& refusal) {
   std::uint32_t length = 0;
-  return in.PSDToDWord(length) && length == 0;
+  if (!in.PSDToDWord(length)) {
+    refusal = kCutShort;
+    return false;
+  }
+  if (length != 0) {
+    refusal = "unsupported PSD image (colour mode data)";
+    return false;
+  }
+  return true;
 }
 
 bool PSDLoadImageResource(PSDInput& in) {
@@ -227,21 +269,27 @@ bool PSDLoadMergedBitmap(PSDInput& in, MergedImage& m, int channels) {
 
 }  // namespace
 
-bool PSDLoadFrmoFile(const std::string& fileName, Bitmap& bitmap) {
+bool PSDLoadFrmoFile(const std::string& fileName, Bitmap& bitmap, std::string* refusal) {
   FileStream stream = FileStream::OpenRead(fileName);
   PSDInput in(stream);
   TPSDFile PSD;
   std::uint32_t section_length = 0, info_length = 0;
   std::int16_t layer_count = 0;
-  if (!PSDLoadHeader(in, PSD) || !PSDLoadColorModeData(in) || !PSDLoadImageResource(in) ||
-      !PSDLoadLayerHeader(in, section_length, info_length, layer_count))
+  // Past the header and the colour mode data every refusal is data that runs out.
+  std::string why = kCutShort;
+  const auto refuse = [&] {
+    if (refusal) *refusal = why;
     return false;
+  };
+  if (!PSDLoadHeader(in, PSD, why) || !PSDLoadColorModeData(in, why) || !PSDLoadImageResource(in) ||
+      !PSDLoadLayerHeader(in, section_length, info_length, layer_count))
+    return refuse();
   MergedImage m;
   m.layer.Width = std::uint32_t(PSD.Width);
   m.layer.Height = std::uint32_t(PSD.Height);
   m.color_mode = PSD.ColorMode;
   m.depth = PSD.Depth;
-  if (!PSDLoadMergedBitmap(in, m, PSD.Channels)) return false;
+  if (!PSDLoadMergedBitmap(in, m, PSD.Channels)) return refuse();
   bitmap = std::move(m.layer.Bitmap);
   return true;
 }

@@ -50,20 +50,19 @@ bool TTxClass::TxToFilePSD(std::string& fn) const {
                          [&PSD](const std::string& path) { return PSDLayerSave(path, PSD); });
 }
 
-bool TTxClass::TxFromFile(const std::string& fn, int i) {
+bool TTxClass::TxFromFile(const std::string& fn, int i, std::string* error) {
   if (i < 0 || i > 6) return false;
   Bitmap& layer = Tx[i].bmp;
   try {
     TFMXBitmapEx B;
     B.LoadFromFileEx(fn, 0);
-    // An image without pixels (a kind no reader takes) is no image to load.
-    if (B.IsEmpty()) return false;
     // The layer's own size, which is TxWidth for every texture of the current set.
     FMXResample(B, layer.Width(), layer.Height(), 5);
     layer.Assign(B);
     Tx[i].b = true;
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
     return false;
   }
 }

@@ -48,8 +48,10 @@ class TTxClass {
   // refuses the layer list.
   bool TxToFile(std::string& fn);
   // Loads an image file stretched to TxWidth x TxWidth into layer i and marks it in use. False,
-  // with the layer unchanged, for i outside 0..6, a missing, unreadable or empty image.
-  bool TxFromFile(const std::string& fn, int i);
+  // with the layer unchanged, for i outside 0..6 and for a file that gives no image (missing,
+  // unreadable, refused by its reader, without pixels); error, when given, then receives the
+  // load error's text, which names the file.
+  bool TxFromFile(const std::string& fn, int i, std::string* error = nullptr);
 
  private:
   // Draws the 32 x 32 texture grid onto Bmp (TxWidth x TxWidth) while MeshTexure is on.

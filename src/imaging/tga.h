@@ -58,9 +58,12 @@ class TTGAParamsVals {
 // bytes of the stream. Fills the extension-area fields of parameters (defaults: empty author and
 // image name, today's date, black key colour, aspect ratio 1.0, gamma 2.2). An accepted image
 // (type 2 or 10, 24 or 32 bits) resizes bitmap and fills it, and sets the descriptor, the
-// compression flag and the size fields; any other kind leaves bitmap as it was. When the image
-// data ends before the image is complete, FileError is raised and bitmap is left as it was.
-void ReadTGAStream(FileStream& stream, Bitmap& bitmap, TTGAParamsVals& parameters);
+// compression flag and the size fields; true. Any other kind is refused without error: false,
+// bitmap as it was, and refusal (when given) receives why ("greyscale TGA images are not
+// supported", "not a TGA file", ...). When the image data ends before the image is complete,
+// FileError is raised and bitmap is left as it was.
+bool ReadTGAStream(FileStream& stream, Bitmap& bitmap, TTGAParamsVals& parameters,
+                   std::string* refusal = nullptr);
 
 // Writes header, image ID, pixel rows, extension area and footer at the stream's position.
 // AlphaUsed selects 32 bits with alpha (and clears TGA_Compressed); otherwise 24 bits, run-length
@@ -69,9 +72,11 @@ void ReadTGAStream(FileStream& stream, Bitmap& bitmap, TTGAParamsVals& parameter
 void WriteTGAStream(FileStream& stream, const Bitmap& bitmap, TTGAParamsVals& parameters);
 
 // Loads a TGA file into bitmap; author receives the extension area's author name, or "" when the
-// file has none, also when the image kind is not accepted. Errors of opening the file and of
-// truncated image data (FileError) propagate; author and bitmap are then unchanged.
-void TGALoadFromFile(const std::string& fileName, Bitmap& bitmap, std::string& author);
+// file has none, also when the image kind is not accepted. The result and refusal are those of
+// ReadTGAStream. Errors of opening the file and of truncated image data (FileError) propagate;
+// author and bitmap are then unchanged.
+bool TGALoadFromFile(const std::string& fileName, Bitmap& bitmap, std::string& author,
+                     std::string* refusal = nullptr);
 
 // Writes bitmap as a TGA file with the author name: 32 bits uncompressed with alpha when alpha,
 // else 24 bits run-length encoded. The file is written completely under a temporary name and then

@@ -2,6 +2,7 @@
 // run-length encoded, through an 8192-byte buffer.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -212,6 +213,27 @@ class TGARowReader {
   std::uint8_t value_[4] = {};
 };
 
+// Why the reader does not take an image of this header.
+std::string Refusal(const TGAHeader& h) {
+  switch (h.type) {
+    case 0:
+      return "the TGA file holds no image";
+    case 1:
+    case 9:
+    case 32:
+    case 33:
+      return "colour-mapped TGA images are not supported";
+    case 3:
+    case 11:
+      return "greyscale TGA images are not supported";
+    case kTypeRaw:
+    case kTypeRle:
+      return "TGA images of " + std::to_string(h.depth) + " bits per pixel are not supported";
+    default:
+      return "not a TGA file";
+  }
+}
+
 // The fewest bytes that can hold the pixel data: lets a header that promises more pixels than
 // the file can carry be refused before the bitmap is allocated.
 std::int64_t MinimumDataBytes(const TGAHeader& h) {
@@ -223,7 +245,7 @@ std::int64_t MinimumDataBytes(const TGAHeader& h) {
 
 }  // namespace
 
-void ReadTGAStream(FileStream& stream, Bitmap& bitmap, TTGAParamsVals& parameters) {
+bool ReadTGAStream(FileStream& stream, Bitmap& bitmap, TTGAParamsVals& parameters, std::string* refusal) {
   const std::int64_t start = stream.Position();
   ReadExtension(stream, start, parameters);
 
@@ -238,7 +260,10 @@ void ReadTGAStream(FileStream& stream, Bitmap& bitmap, TTGAParamsVals& parameter
   h.height = int(GetWord(head + 14));
   h.depth = head[16];
   h.descriptor = head[17];
-  if ((h.type != kTypeRaw && h.type != kTypeRle) || (h.depth != 24 && h.depth != 32)) return;
+  if ((h.type != kTypeRaw && h.type != kTypeRle) || (h.depth != 24 && h.depth != 32)) {
+    if (refusal) *refusal = Refusal(h);
+    return false;
+  }
 
   std::string id(std::size_t(h.id_length), '\0');
   in.FastGetBytes(reinterpret_cast<std::uint8_t*>(id.data()), h.id_length);
@@ -262,12 +287,14 @@ void ReadTGAStream(FileStream& stream, Bitmap& bitmap, TTGAParamsVals& parameter
     rows.PByteRowToScanLine32(map.Line(top_down ? k : h.height - 1 - k));
   }
   bitmap = std::move(image);
+  return true;
 }
 
-void TGALoadFromFile(const std::string& fileName, Bitmap& bitmap, std::string& author) {
+bool TGALoadFromFile(const std::string& fileName, Bitmap& bitmap, std::string& author, std::string* refusal) {
   TTGAParamsVals parameters;
   parameters.ResetInfo();
   FileStream stream = FileStream::OpenRead(fileName);
-  ReadTGAStream(stream, bitmap, parameters);
+  const bool accepted = ReadTGAStream(stream, bitmap, parameters, refusal);
   author = parameters.TGA_Author;
+  return accepted;
 }

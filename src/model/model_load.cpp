@@ -8,15 +8,18 @@
 
 int CSLoadXml(TOBJStates&, const std::string&) { return -1; }
 
-void CSLoad(TOBJStates& S, const std::string& FileName, ProgressBar* PB) {
+bool CSLoad(TOBJStates& S, const std::string& FileName, ProgressBar* PB) {
   ObjKind = 2;
   const std::string ext = LowerCaseAscii(ExtractFileExt(FileName));
   int r = -1;
+  // Why the file gave no model: no reader takes its extension, or the sculpt-map reader says why.
+  std::string refusal =
+      FileName + ": models are OBJ or Collada (.dae) files, or sculpt maps in TGA, PNG or BMP images";
   if (ext == ".tga" || ext == ".png" || ext == ".bmp") {
     // Sculpt positions already lie in about -1 to 1: not fitted.
     S.CS.resize(1);
     S.Count = 1;
-    r = CSLoadBmp(S.CS[0], FileName);
+    r = CSLoadBmp(S.CS[0], FileName, &refusal);
   } else if (ext == ".xml") {
     r = CSLoadXml(S, FileName);
   } else if (ext == ".obj") {
@@ -27,6 +30,10 @@ void CSLoad(TOBJStates& S, const std::string& FileName, ProgressBar* PB) {
     if (r != -1) CSMaximize(S);
   }
   if (r == -1) {
+    // Whoever picked the file learns why the sphere stands in for it; the OBJ and Collada readers
+    // have said so already.
+    if (ext != ".obj" && ext != ".dae")
+      ShowWarning("The file is not a model this program reads: " + refusal);
     CSReset(S, PB);
   } else if (r == 2) {
     CSFNSetAll(S, PB);
@@ -34,4 +41,5 @@ void CSLoad(TOBJStates& S, const std::string& FileName, ProgressBar* PB) {
     CSFNSet(S);
   }
   for (int g = 0; g < S.Count; ++g) S.CS[std::size_t(g)].UVProf = TUVProf{1, 1, 0, 0};
+  return r != -1;
 }

@@ -1,6 +1,7 @@
 #include "model/sculpt_reader.h"
 
 #include <cstdint>
+#include <string>
 
 #include "imaging/image_files.h"
 #include "platform/bitmap.h"
@@ -34,9 +35,9 @@ void CPARSet(TCtrlPt& CP, int Cols, int Rows) {
   CP.assign(std::size_t(Cols), std::vector<TDbl3D>(std::size_t(Rows)));
 }
 
-int CSLoadBmp(TOBJState& O, const std::string& FileName) {
+int CSLoadBmp(TOBJState& O, const std::string& FileName, std::string* refusal) {
   Bitmap B;
-  const int k = BitmapFromFile(FileName, B);
+  const int k = BitmapFromFile(FileName, B, refusal);
   if (k == -1) return -1;
   void (*decode)(TAlphaColor, TDbl3D&) = k == 1 ? RgbToDblVectorN : RgbToDblVectorS;
   ObjKind = k == 1 ? 0 : 1;
@@ -44,13 +45,20 @@ int CSLoadBmp(TOBJState& O, const std::string& FileName) {
   const int W = B.Width();
   const int H = B.Height();
   const int NC = GridColumns(W, H);
-  if (NC == 0) return -1;
-  const int NR = 1024 / (NC - 1) + 1;
   int step = 0;
   for (const int s : {2, 4, 8, 16}) {
-    if (W == s * (NC - 1)) step = s;
+    if (NC != 0 && W == s * (NC - 1)) step = s;
   }
-  if (step == 0) return -1;
+  if (step == 0) {
+    // Every accepted size has the pixel count of one of the accepted squares.
+    if (refusal)
+      *refusal = FileName + ": its size, " + std::to_string(W) + " x " + std::to_string(H) +
+                 " pixels, is not a sculpt-map size (square, or 4, 16 or 64 times as wide as high or as "
+                 "high as wide, with as many pixels as a square of 64, 128, 256 or 512 pixels a side, "
+                 "such as 64 x 64 or 128 x 32)";
+    return -1;
+  }
+  const int NR = 1024 / (NC - 1) + 1;
 
   TCtrlPt CP;
   CPARSet(CP, NC, NR);

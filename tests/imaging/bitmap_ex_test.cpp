@@ -51,7 +51,7 @@ TEST(BitmapEx, OtherKindsLoadAndSaveNothing) {
   TempFolder dir;
   WriteBytes(dir.File("a.gif"), {'G', 'I', 'F', '8', '9', 'a'});
   TFMXBitmapEx b;
-  b.LoadFromFileEx(dir.File("a.gif"), 0);
+  EXPECT_THROW(b.LoadFromFileEx(dir.File("a.gif"), 0), ImageCodecError);
   EXPECT_EQ(b.Width(), 0);
   EXPECT_EQ(b.Author, "ZAREN PROJECT");
   TFMXBitmapEx s(2, 2);
@@ -90,10 +90,10 @@ TEST(BitmapEx, TgaWithoutExtensionAreaEmptiesAuthor) {
   b.LoadFromFileEx(dir.File("plain.tga"), 0);
   EXPECT_EQ(b.Author, "");
   EXPECT_EQ(b.Width(), 1);
-  // A colour-mapped file is skipped, and the author is still replaced.
+  // A colour-mapped file is refused, and the author is still replaced.
   WriteBytes(dir.File("mapped.tga"), {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0});
   TFMXBitmapEx m;
-  m.LoadFromFileEx(dir.File("mapped.tga"), 0);
+  EXPECT_THROW(m.LoadFromFileEx(dir.File("mapped.tga"), 0), ImageCodecError);
   EXPECT_EQ(m.Author, "");
   EXPECT_EQ(m.Width(), 0);
 }
@@ -110,8 +110,58 @@ TEST(BitmapEx, PsdAndCodecLoadsKeepAuthor) {
     EXPECT_EQ(static_cast<const Bitmap&>(b), Sample()) << name;
   }
   TFMXBitmapEx bad;
-  bad.LoadFromFileEx(dir.File("bad.psd"), 0);  // refused: stays 0 x 0, nothing raised
+  EXPECT_THROW(bad.LoadFromFileEx(dir.File("bad.psd"), 0), ImageCodecError);  // refused: stays 0 x 0
   EXPECT_EQ(bad.Width(), 0);
+  EXPECT_EQ(bad.Author, "ZAREN PROJECT");
+}
+
+// Every file that gives no image raises, naming the file and why, and leaves the bitmap empty.
+TEST(BitmapEx, FilesThatGiveNoImageRaiseWithTheFileAndWhy) {
+  TempFolder dir;
+  ASSERT_TRUE(PSDSaveToFile(dir.File("whole.psd"), Sample()));
+  const Bytes psd = ReadBytes(dir.File("whole.psd"));
+  WriteBytes(dir.File("cut.psd"), Bytes(psd.begin(), psd.begin() + std::ptrdiff_t(psd.size() / 2)));
+  SaveImageFile(dir.File("whole.png"), Sample());
+  const Bytes png = ReadBytes(dir.File("whole.png"));
+  WriteBytes(dir.File("cut.png"), Bytes(png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2)));
+  const std::string text = "These are notes, not a picture.\n";
+  for (const char* name : {"notes.psd", "notes.tga", "notes.gif", "notes"})
+    WriteBytes(dir.File(name), Bytes(text.begin(), text.end()));
+  WriteBytes(dir.File("short.tga"), {'h', 'i', '\n'});
+  // An 8-bit greyscale TGA of 1 x 1.
+  WriteBytes(dir.File("grey.tga"), {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0x20, 128});
+  // An RGB PSD of 0 x 2 pixels.
+  Bytes empty = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 8, 0, 3};
+  empty.insert(empty.end(), 14, 0);
+  WriteBytes(dir.File("empty.psd"), empty);
+  const std::string readers = "not an image file this program reads (PNG, JPEG, BMP, TGA or PSD)";
+  const struct {
+    const char* name;
+    std::string message;  // after the file's path; empty: the codec's own
+  } cases[] = {
+      {"cut.psd", ": the file ends before its image data"},
+      {"notes.psd", ": not a PSD file"},
+      {"empty.psd", ": the image has no pixels"},
+      {"notes.tga", ": not a TGA file"},
+      {"grey.tga", ": greyscale TGA images are not supported"},
+      {"notes.gif", ": " + readers},
+      {"notes", ": " + readers},
+      {"cut.png", ": cannot decode image: "},
+  };
+  for (const auto& c : cases) {
+    TFMXBitmapEx b;
+    try {
+      b.LoadFromFileEx(dir.File(c.name), 0);
+      ADD_FAILURE() << c.name << " loaded";
+    } catch (const ImageCodecError& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, dir.File(c.name).size() + c.message.size()),
+                dir.File(c.name) + c.message);
+    }
+    EXPECT_TRUE(b.IsEmpty()) << c.name;
+  }
+  // Too short for a TGA header: the data runs out, as for any cut TGA file.
+  TFMXBitmapEx b;
+  EXPECT_THROW(b.LoadFromFileEx(dir.File("short.tga"), 0), FileError);
 }
 
 TEST(BitmapEx, SaveByKindAndRotateOnLoad) {

@@ -63,27 +63,43 @@ TEST_F(ImageFiles, BitmapFromFileTellsTheAuthor) {
   WriteTextFile(dir.File("bare.tga"), BareTga());
   WriteTextFile(dir.File("broken.png"), "not an image");
   WriteTextFile(dir.File("a.gif"), "GIF89a");
+  WriteTextFile(dir.File("text.tga"), "These are notes, not a picture.");
+  WriteTextFile(dir.File("text.psd"), "These are notes, not a picture.");
   const struct {
     const char* name;
     int result;
-  } cases[] = {{"a.png", 1},       {"a.bmp", 1},    {"a.jpg", 1},     {"a.psd", 1},
-               {"own.tga", 1},     {"v3.tga", 0},   {"other.tga", 0}, {"bare.tga", 0},
-               {"broken.png", -1}, {"none.png", -1}};
+    const char* error;  // the start of the error's text after the file's path
+  } cases[] = {{"a.png", 1, ""},
+               {"a.bmp", 1, ""},
+               {"a.jpg", 1, ""},
+               {"a.psd", 1, ""},
+               {"own.tga", 1, ""},
+               {"v3.tga", 0, ""},
+               {"other.tga", 0, ""},
+               {"bare.tga", 0, ""},
+               {"broken.png", -1, ": cannot decode image: "},
+               {"text.tga", -1, ": not a TGA file"},
+               {"text.psd", -1, ": not a PSD file"},
+               {"a.gif", -1, ": not an image file this program reads"}};
   for (const auto& c : cases) {
     Bitmap b(5, 5);
     b.Clear(0xFF123456u);
     const Bitmap before = b;
-    EXPECT_EQ(BitmapFromFile(dir.File(c.name), b), c.result) << c.name;
+    std::string error;
+    EXPECT_EQ(BitmapFromFile(dir.File(c.name), b, &error), c.result) << c.name;
     if (c.result < 0) {
       EXPECT_EQ(b, before) << c.name;
+      EXPECT_EQ(error.rfind(dir.File(c.name) + c.error, 0), 0u) << c.name << ": " << error;
     } else {
       EXPECT_NE(b, before) << c.name;
+      EXPECT_EQ(error, "") << c.name;
     }
   }
-  // A kind no reader handles is no error: the image is empty.
+  // A missing file: the error of opening it, which names it.
   Bitmap b(5, 5);
-  EXPECT_EQ(BitmapFromFile(dir.File("a.gif"), b), 1);
-  EXPECT_TRUE(b.IsEmpty());
+  std::string error;
+  EXPECT_EQ(BitmapFromFile(dir.File("none.png"), b, &error), -1);
+  EXPECT_NE(error.find(dir.File("none.png")), std::string::npos) << error;
 }
 
 TEST_F(ImageFiles, BitmapToFileChoosesKindAndFreeName) {
@@ -140,11 +156,14 @@ TEST_F(ImageFiles, VeBmpFromFileLoadsImageAndPreview) {
   EXPECT_EQ(b, sample);
   EXPECT_EQ(preview.Width(), 256);
   EXPECT_EQ(preview.Height(), 256);
-  // A kind no reader handles empties the image; the preview keeps its content.
+  // A file that gives no image raises and changes neither the image nor its preview.
   WriteTextFile(dir.File("s.gif"), "GIF89a");
+  WriteTextFile(dir.File("s.psd"), "8BPS");
+  WriteTextFile(dir.File("s.tga"), std::string("\0\0\3\0\0\0\0\0\0\0\0\0\1\0\1\0\x08\x20\x80", 19));
   const Bitmap old_preview = preview;
-  VeBmpFromFile(dir.File("s.gif"), b, preview);
-  EXPECT_TRUE(b.IsEmpty());
-  EXPECT_EQ(preview, old_preview);
-  EXPECT_ANY_THROW(VeBmpFromFile(dir.File("missing.png"), b, preview));
+  for (const char* name : {"s.gif", "s.psd", "s.tga", "missing.png"}) {
+    EXPECT_ANY_THROW(VeBmpFromFile(dir.File(name), b, preview)) << name;
+    EXPECT_EQ(b, sample) << name;
+    EXPECT_EQ(preview, old_preview) << name;
+  }
 }

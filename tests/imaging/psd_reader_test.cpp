@@ -77,12 +77,13 @@ PsdSpec Rgb(int channels, int compression = 0) {
 struct LoadResult {
   bool ok;
   Bitmap bmp;
+  std::string refusal;  // why the file was refused
 };
 
 LoadResult Load(const TempFolder& dir, const Bytes& bytes, Bitmap start = Bitmap(1, 1)) {
   WriteBytes(dir.File("in.psd"), bytes);
-  LoadResult r{false, std::move(start)};
-  r.ok = PSDLoadFrmoFile(dir.File("in.psd"), r.bmp);
+  LoadResult r{false, std::move(start), {}};
+  r.ok = PSDLoadFrmoFile(dir.File("in.psd"), r.bmp, &r.refusal);
   return r;
 }
 
@@ -147,34 +148,41 @@ TEST(PsdReader, OneBitBitmapFilesIgnoreSpareBits) {
   }
 }
 
-TEST(PsdReader, RefusedFilesLeaveTheBitmap) {
+TEST(PsdReader, RefusedFilesLeaveTheBitmapAndSayWhy) {
   struct Case {
     const char* name;
     PsdSpec spec;
+    std::string refusal;
   };
   auto with = [](auto change) {
     PsdSpec s = Rgb(3);
     change(s);
     return s;
   };
+  const std::string image = "unsupported PSD image (";
   const std::vector<Case> cases = {
-      {"signature", with([](PsdSpec& s) { s.signature = "8BPX"; })},
-      {"PSB version 2", with([](PsdSpec& s) { s.version = 2; })},
-      {"16-bit", with([](PsdSpec& s) { s.depth = 16; })},
-      {"32-bit", with([](PsdSpec& s) { s.depth = 32; })},
-      {"CMYK", with([](PsdSpec& s) { s.mode = 4; })},
-      {"Lab", with([](PsdSpec& s) { s.mode = 9; })},
-      {"indexed", with([](PsdSpec& s) { s.mode = 2; s.color_data = Bytes(768, 1); })},
-      {"duotone", with([](PsdSpec& s) { s.mode = 8; })},
-      {"multichannel", with([](PsdSpec& s) { s.mode = 7; })},
-      {"colour data in RGB", with([](PsdSpec& s) { s.color_data = Bytes(4, 0); })},
-      {"RGB at 1 bit", with([](PsdSpec& s) { s.depth = 1; })},
-      {"bitmap at 8 bits", with([](PsdSpec& s) { s.mode = 0; })},
-      {"width over 30000", with([](PsdSpec& s) { s.width = 30001; })},
-      {"zip, height over 30000", with([](PsdSpec& s) { s.compression = 2; s.height = 30001; })},
-      {"negative height", with([](PsdSpec& s) { s.height = -2; })},
-      {"57 channels", with([](PsdSpec& s) { s.channels = 57; })},
-      {"no channel", with([](PsdSpec& s) { s.channels = 0; s.planes.clear(); })},
+      {"signature", with([](PsdSpec& s) { s.signature = "8BPX"; }), "not a PSD file"},
+      {"PSB version 2", with([](PsdSpec& s) { s.version = 2; }), "unsupported PSD version 2"},
+      {"16-bit", with([](PsdSpec& s) { s.depth = 16; }), image + "RGB, 16 bits per channel)"},
+      {"32-bit", with([](PsdSpec& s) { s.depth = 32; }), image + "RGB, 32 bits per channel)"},
+      {"CMYK", with([](PsdSpec& s) { s.mode = 4; }), image + "CMYK, 8 bits per channel)"},
+      {"Lab", with([](PsdSpec& s) { s.mode = 9; }), image + "Lab, 8 bits per channel)"},
+      {"indexed", with([](PsdSpec& s) { s.mode = 2; s.color_data = Bytes(768, 1); }),
+       image + "indexed colour, 8 bits per channel)"},
+      {"duotone", with([](PsdSpec& s) { s.mode = 8; }), image + "duotone, 8 bits per channel)"},
+      {"multichannel", with([](PsdSpec& s) { s.mode = 7; }), image + "multichannel, 8 bits per channel)"},
+      {"mode 5", with([](PsdSpec& s) { s.mode = 5; }), image + "colour mode 5, 8 bits per channel)"},
+      {"colour data in RGB", with([](PsdSpec& s) { s.color_data = Bytes(4, 0); }), image + "colour mode data)"},
+      {"RGB at 1 bit", with([](PsdSpec& s) { s.depth = 1; }), image + "RGB, 1 bit per channel)"},
+      {"bitmap at 8 bits", with([](PsdSpec& s) { s.mode = 0; }), image + "bitmap, 8 bits per channel)"},
+      {"width over 30000", with([](PsdSpec& s) { s.width = 30001; }),
+       image + "30001 x 2 pixels, at most 30000 a side)"},
+      {"zip, height over 30000", with([](PsdSpec& s) { s.compression = 2; s.height = 30001; }),
+       image + "3 x 30001 pixels, at most 30000 a side)"},
+      {"negative height", with([](PsdSpec& s) { s.height = -2; }),
+       image + "3 x 4294967294 pixels, at most 30000 a side)"},
+      {"57 channels", with([](PsdSpec& s) { s.channels = 57; }), image + "57 channels)"},
+      {"no channel", with([](PsdSpec& s) { s.channels = 0; s.planes.clear(); }), image + "0 channels)"},
   };
   TempFolder dir;
   for (const Case& c : cases) {
@@ -182,6 +190,7 @@ TEST(PsdReader, RefusedFilesLeaveTheBitmap) {
     const LoadResult r = Load(dir, PsdBytes(c.spec), before);
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.bmp, before) << c.name;
+    EXPECT_EQ(r.refusal, c.refusal) << c.name;
   }
 }
 
@@ -224,6 +233,8 @@ TEST(PsdReader, HostileLengthsAndCountsAreRefused) {
     const LoadResult r = Load(dir, c.bytes, before);
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.bmp, before) << c.name;
+    // Data that runs out is said so; a file too short for its signature is no PSD file.
+    EXPECT_EQ(r.refusal, c.bytes.size() < 4 ? "not a PSD file" : "the file ends before its image data") << c.name;
   }
 }
 

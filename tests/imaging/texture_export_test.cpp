@@ -10,6 +10,7 @@
 
 #include "imaging/bitmap_ex.h"
 #include "imaging/file_names.h"
+#include "imaging/psd.h"
 #include "imaging/texture_layer.h"
 #include "platform/image_codec.h"
 #include "support/temp_dir.h"
@@ -200,6 +201,11 @@ TEST_F(TextureExport, FromFileStretchesIntoTheLayer) {
   SaveImageFile(dir.File("clear.png"), clear);
   WriteTextFile(dir.File("odd.gif"), "GIF89a");
   WriteTextFile(dir.File("broken.png"), "not an image");
+  WriteTextFile(dir.File("notes.psd"), "These are notes, not a picture.");
+  WriteTextFile(dir.File("notes.tga"), "These are notes, not a picture.");
+  ASSERT_TRUE(PSDSaveToFile(dir.File("whole.psd"), image));
+  const std::string psd = ReadTextFile(dir.File("whole.psd"));
+  WriteTextFile(dir.File("cut.psd"), psd.substr(0, psd.size() - 100));
 
   TTxClass t(0xFFFFFFFFu);
   EXPECT_TRUE(t.TxFromFile(dir.File("wide.png"), 5));
@@ -215,11 +221,22 @@ TEST_F(TextureExport, FromFileStretchesIntoTheLayer) {
   // Failures leave the layer as it was, pixels and flag.
   const Bitmap before = t.Tx[5].bmp;
   for (int i : {-1, 7}) EXPECT_FALSE(t.TxFromFile(dir.File("wide.png"), i));
-  for (const char* name : {"missing.png", "broken.png", "odd.gif"}) {
-    EXPECT_FALSE(t.TxFromFile(dir.File(name), 5)) << name;
-    EXPECT_EQ(t.Tx[5].bmp, before) << name;
+  const struct {
+    const char* name;
+    const char* why;  // in the error's text
+  } failures[] = {{"missing.png", ""},
+                  {"broken.png", ": cannot decode image"},
+                  {"odd.gif", ": not an image file this program reads"},
+                  {"notes.psd", ": not a PSD file"},
+                  {"cut.psd", ": the file ends before its image data"},
+                  {"notes.tga", ": not a TGA file"}};
+  for (const auto& f : failures) {
+    std::string error;
+    EXPECT_FALSE(t.TxFromFile(dir.File(f.name), 5, &error)) << f.name;
+    EXPECT_EQ(t.Tx[5].bmp, before) << f.name;
     EXPECT_TRUE(t.Tx[5].b);
-    EXPECT_FALSE(t.TxFromFile(dir.File(name), 1)) << name;
+    EXPECT_NE(error.find(dir.File(f.name) + f.why), std::string::npos) << error;
+    EXPECT_FALSE(t.TxFromFile(dir.File(f.name), 1)) << f.name;
     EXPECT_FALSE(t.Tx[1].b);
   }
 }

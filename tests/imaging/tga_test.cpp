@@ -246,13 +246,28 @@ TEST(TgaFile, ImpossibleDatesKeepToday) {
   }
 }
 
-TEST(TgaFile, UnsupportedKindsLeaveTheBitmapAlone) {
+TEST(TgaFile, UnsupportedKindsLeaveTheBitmapAloneAndSayWhy) {
   struct Case {
     int type;
     int depth;
+    std::string refusal;
   };
+  const std::string mapped = "colour-mapped TGA images are not supported";
+  const std::string grey = "greyscale TGA images are not supported";
   TempFolder dir;
-  for (const Case& c : std::vector<Case>{{2, 16}, {2, 15}, {2, 8}, {1, 8}, {9, 8}, {3, 8}, {11, 8}, {10, 16}, {0, 24}}) {
+  for (const Case& c : std::vector<Case>{{2, 16, "TGA images of 16 bits per pixel are not supported"},
+                                         {2, 15, "TGA images of 15 bits per pixel are not supported"},
+                                         {2, 8, "TGA images of 8 bits per pixel are not supported"},
+                                         {1, 8, mapped},
+                                         {9, 8, mapped},
+                                         {32, 8, mapped},
+                                         {33, 8, mapped},
+                                         {3, 8, grey},
+                                         {11, 8, grey},
+                                         {10, 16, "TGA images of 16 bits per pixel are not supported"},
+                                         {0, 24, "the TGA file holds no image"},
+                                         {'t', 24, "not a TGA file"},
+                                         {4, 24, "not a TGA file"}}) {
     TgaSpec s;
     s.type = c.type;
     s.depth = c.depth;
@@ -265,12 +280,21 @@ TEST(TgaFile, UnsupportedKindsLeaveTheBitmapAlone) {
     const Loaded r = ReadTga(dir, TgaBytes(s), before);
     EXPECT_EQ(r.bmp, before) << c.type << "/" << c.depth;
     EXPECT_EQ(r.prm.TGA_Author, "kept");
-    std::string author;
+    std::string author, refusal;
     Bitmap bmp = before;
-    TGALoadFromFile(dir.File("in.tga"), bmp, author);
+    EXPECT_FALSE(TGALoadFromFile(dir.File("in.tga"), bmp, author, &refusal));
     EXPECT_EQ(author, "kept");
     EXPECT_EQ(bmp, before);
+    EXPECT_EQ(refusal, c.refusal) << c.type << "/" << c.depth;
   }
+  // An accepted image says so.
+  TgaSpec plain;
+  plain.data = Bytes(12, 0);
+  WriteBytes(dir.File("in.tga"), TgaBytes(plain));
+  Bitmap bmp;
+  std::string author, refusal;
+  EXPECT_TRUE(TGALoadFromFile(dir.File("in.tga"), bmp, author, &refusal));
+  EXPECT_EQ(refusal, "");
 }
 
 // One 24-bit row written run-length encoded, as its packet headers.

@@ -20,7 +20,7 @@ class ModelLoad : public ReaderFiles {
   void Load(const std::string& path) {
     ClearWarnings();
     ObjKind = 7;
-    CSLoad(S, path, &PB);
+    loaded = CSLoad(S, path, &PB);
     warnings = RecordedWarnings();
     ASSERT_EQ(int(S.CS.size()), S.Count);
     for (const TOBJState& o : S.CS) {
@@ -43,6 +43,7 @@ class ModelLoad : public ReaderFiles {
   TOBJStates S;
   ProgressBar PB;
   std::vector<std::string> warnings;
+  bool loaded = false;
 };
 
 TEST_F(ModelLoad, ObjIsFittedThenGetsSmoothedNormals) {
@@ -59,6 +60,7 @@ TEST_F(ModelLoad, ObjIsFittedThenGetsSmoothedNormals) {
     EXPECT_NEAR(std::sqrt(Dbl3DDot(face.np, face.np)), 1, 1e-12);
   }
   EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(loaded);
 }
 
 TEST_F(ModelLoad, EmptyFirstGroupStillFits) {
@@ -90,6 +92,7 @@ TEST_F(ModelLoad, ColladaKeepsTheFileNormals) {
   EXPECT_EQ(f.n[0], (TDbl3D{-0.0, -0.6, -0.8}));
   EXPECT_NEAR(f.np[2], -1, 1e-12);  // computed from the corners
   EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(loaded);
 }
 
 TEST_F(ModelLoad, SculptMapIsNotFitted) {
@@ -101,34 +104,57 @@ TEST_F(ModelLoad, SculptMapIsNotFitted) {
   EXPECT_EQ(S.CS[0].name, "Sculpted Prim");
   EXPECT_EQ(S.CS[0].c, 2048);
   EXPECT_EQ(ObjKind, 0);
+  EXPECT_TRUE(loaded);
+  EXPECT_TRUE(warnings.empty());
   // Every point decodes to the same position: nothing to fit, and the positions stay as decoded.
   EXPECT_EQ(S.CS[0].f[5].v[2],
             (TDbl3D{(128.0 - 150) / 128, (128.0 - 100) / 128, (128.0 - 200) / 128}));
 }
 
+// Every failure gives the sphere after one message: the OBJ and Collada readers' own, or one that
+// names the file and says that it is no model and why.
 TEST_F(ModelLoad, FallbacksToTheSphere) {
+  const std::string notModel = "The file is not a model this program reads: ";
+  const std::string kinds = ": models are OBJ or Collada (.dae) files, or sculpt maps in TGA, PNG or BMP images";
   struct Case {
     std::string name;
     std::string content;
-    bool message;
+    std::string message;  // after the lead and the file's path; empty: the reader's own message
   };
   const Case cases[] = {
-      {"model.obj.bak", kObj, false}, {"a.jpg", "", false},         {"a.jpeg", "", false},
-      {"a.xml", "<COLLADA/>", false}, {"noextension", kObj, false}, {"dir.obj/x", kObj, false},
-      {"broken.obj", "vt 1\n", true}, {"broken.dae", "<x/>", true},
+      {"model.obj.bak", kObj, kinds},
+      {"a.jpg", "", kinds},
+      {"a.jpeg", "", kinds},
+      {"a.xml", "<COLLADA/>", kinds},
+      {"noextension", kObj, kinds},
+      {"dir.obj/x", kObj, kinds},
+      {"broken.obj", "vt 1\n", ""},
+      {"broken.dae", "<x/>", ""},
+      {"truncated.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x40", ": cannot decode image: "},
+      {"notes.tga", "These are notes, not a picture.", ": not a TGA file"},
   };
   for (const Case& c : cases) {
     Load(Write(c.name, c.content));
     EXPECT_TRUE(IsSphere()) << c.name;
+    EXPECT_FALSE(loaded) << c.name;
     EXPECT_EQ(ObjKind, 2) << c.name;
-    EXPECT_EQ(warnings.size(), c.message ? 1u : 0u) << c.name;
+    ASSERT_EQ(warnings.size(), 1u) << c.name;
+    if (c.message.empty()) {
+      EXPECT_NE(warnings[0].rfind(notModel, 0), 0u) << warnings[0];
+    } else {
+      EXPECT_EQ(warnings[0].rfind(notModel + Path(c.name) + c.message, 0), 0u) << warnings[0];
+    }
     // The sphere has its normals.
     EXPECT_NEAR(Dbl3DDot(S.CS[0].f[100].n[0], S.CS[0].f[100].n[0]), 1, 1e-12) << c.name;
   }
-  Load(Sculpt("s.png", 33, 33));
+  Load(Sculpt("s.png", 300, 200));
   EXPECT_TRUE(IsSphere());
+  EXPECT_FALSE(loaded);
   EXPECT_EQ(ObjKind, 2);
-  EXPECT_TRUE(warnings.empty());
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind(notModel + Path("s.png") + ": its size, 300 x 200 pixels, is not a sculpt-map size", 0),
+            0u)
+      << warnings[0];
 }
 
 }  // namespace

@@ -90,13 +90,19 @@ TEST_F(SculptReader, AcceptedSizes) {
   for (const Case& c : cases) {
     TOBJState O;
     O.name = "before";
-    const int r = CSLoadBmp(O, Image("s.png", c.W, c.H));
+    std::string refusal;
+    const int r = CSLoadBmp(O, Image("s.png", c.W, c.H), &refusal);
     EXPECT_EQ(r, c.accepted ? 2 : -1) << c.W << "x" << c.H;
     if (!c.accepted) {
       EXPECT_EQ(O.name, "before");
       EXPECT_TRUE(O.f.empty());
+      EXPECT_EQ(refusal, Path("s.png") + ": its size, " + std::to_string(c.W) + " x " + std::to_string(c.H) +
+                             " pixels, is not a sculpt-map size (square, or 4, 16 or 64 times as wide as high "
+                             "or as high as wide, with as many pixels as a square of 64, 128, 256 or 512 "
+                             "pixels a side, such as 64 x 64 or 128 x 32)");
       continue;
     }
+    EXPECT_EQ(refusal, "");
     ASSERT_EQ(O.c, 2048);
     // Face 1's corner 1 is grid (0, 1); face 0's corner 1 is grid (1, 0).
     auto at = [](int x, int y) {
@@ -108,12 +114,27 @@ TEST_F(SculptReader, AcceptedSizes) {
 }
 
 TEST_F(SculptReader, UnreadableImage) {
-  TOBJState O;
-  ObjKind = 2;
-  EXPECT_EQ(CSLoadBmp(O, Write("bad.png", "not an image")), -1);
-  EXPECT_EQ(CSLoadBmp(O, Path("absent.png")), -1);
-  EXPECT_EQ(ObjKind, 2);
-  EXPECT_TRUE(O.f.empty());
+  const struct {
+    std::string path;
+    std::string why;  // in the refusal, after the path
+  } cases[] = {
+      {Write("bad.png", "not an image"), ": cannot decode image: "},
+      {Path("absent.png"), ""},
+      {Write("notes.tga", "These are notes, not a picture."), ": not a TGA file"},
+      // An 8-bit greyscale TGA of 64 x 64: the size of a sculpt map, but no colours.
+      {Write("grey.tga", std::string("\0\0\3\0\0\0\0\0\0\0\0\0\x40\0\x40\0\x08\x20", 18) +
+                             std::string(64 * 64, '\x80')),
+       ": greyscale TGA images are not supported"},
+  };
+  for (const auto& c : cases) {
+    TOBJState O;
+    ObjKind = 2;
+    std::string refusal;
+    EXPECT_EQ(CSLoadBmp(O, c.path, &refusal), -1) << c.path;
+    EXPECT_EQ(ObjKind, 2);
+    EXPECT_TRUE(O.f.empty());
+    EXPECT_NE(refusal.find(c.path + c.why), std::string::npos) << refusal;
+  }
 }
 
 TEST(SculptCorpus, PrimstarMapsLoadAs2048Faces) {
