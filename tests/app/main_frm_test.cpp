@@ -4,13 +4,10 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
-#include <QUrl>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -57,20 +54,6 @@ void Wheel(QWidget* w, QPoint p, int delta) {
   QWheelEvent e(QPointF(local), target->mapToGlobal(QPointF(local)), QPoint(), QPoint(0, delta),
                 Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(target, &e);
-}
-
-void Drop(QWidget* w, const std::vector<std::string>& files) {
-  QMimeData data;
-  QList<QUrl> urls;
-  for (const std::string& f : files) urls << QUrl::fromLocalFile(QString::fromStdString(f));
-  data.setUrls(urls);
-  const QPoint p = w->rect().center();
-  QWidget* target = MouseTarget(w, p);
-  QDragEnterEvent enter(target->mapFrom(w, p), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  QDropEvent drop(QPointF(target->mapFrom(w, p)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
-  RunEventLoop(50);
 }
 
 std::string CornerModelObj(const TempDir& dir) {

@@ -4,14 +4,12 @@
 // texture layer, the status bar.
 #include <QAction>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
-#include <QUrl>
 
 #include "app/texture_dlg.h"
 #include "app_fixture.h"
+#include "window_input.h"
 #include "imaging/psd.h"
 #include "platform/image_codec.h"
 #include "ui/image_control.h"
@@ -20,28 +18,6 @@
 #include "ui/viewport3d.h"
 
 namespace {
-
-// A drop of one local file on the middle of w, as a file manager sends it.
-void DropFile(QWidget* w, const std::string& file) {
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
-  const QPoint p = w->rect().center();
-  QWidget* target = w->childAt(p) ? w->childAt(p) : w;
-  const QPoint at = target->mapFrom(w, p);
-  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
-  RunEventLoop(50);
-}
-
-// Types text into a number box and presses Return, as a person does.
-void TypeInto(TSpinBox* box, const QString& text) {
-  box->Edit()->setFocus();
-  box->Edit()->selectAll();
-  QTest::keyClicks(box->Edit(), text);
-  QTest::keyClick(box->Edit(), Qt::Key_Return);
-}
 
 // A w x h image, each pixel its own colour.
 Bitmap Photo(int w, int h) {
@@ -106,10 +82,10 @@ class RefusedFiles : public AppTest {
     SaveImageFile(files.File("photo.png"), Photo(64, 48));
     AnswerFileDialog(files.File("photo.png"));
     W->AcSourceOpen->trigger();
-    TypeInto(W->SbXOffset, "-0.75");
-    TypeInto(W->SbYOffset, "-1.25");
-    TypeInto(W->SbXSize, "1.5");
-    TypeInto(W->SbYSize, "1.75");
+    TypeInto(W->SbXOffset, Local("-0.75"), true);
+    TypeInto(W->SbYOffset, Local("-1.25"), true);
+    TypeInto(W->SbXSize, Local("1.5"), true);
+    TypeInto(W->SbYSize, Local("1.75"), true);
     EXPECT_EQ(SourcePlacements[0].YSize, 1.75);
     W->AcTextureBake->trigger();
     RunEventLoop();
@@ -197,7 +173,7 @@ TEST_F(RefusedFiles, ADropOnThePaneKeepsTheSource) {
   const std::vector<Refused> refused = RefusedImages();
   for (const Refused& r : {refused[0], refused[2]}) {
     messages.clear();
-    DropFile(W->Image1, r.path);
+    Drop(W->Image1, {r.path});
     ASSERT_EQ(messages.size(), 1u) << r.path;
     EXPECT_TRUE(Says(messages[0], "", r)) << messages[0];
     ExpectSame(Source(), before, r.path);
@@ -299,7 +275,7 @@ TEST_F(RefusedModels, ADropOnTheViewSaysWhyAndShowsTheUnnamedSphere) {
   OpenWindow(GoodModel());
   ASSERT_EQ(W->StatusBarLabel1->text(), "Model: tri.obj");
   const Refused photo = NotModels()[0];
-  DropFile(W->Viewport3D1, photo.path);
+  Drop(W->Viewport3D1, {photo.path});
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_TRUE(Says(messages[0], kNotAModel, photo)) << messages[0];
   ExpectTheSphere(photo.path);

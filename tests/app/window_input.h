@@ -1,11 +1,17 @@
 #pragma once
 // What a person does to the main window in the tests: typing into a number box (numbers as under
-// the user's locale), dragging in the source pane, and the two-colour pictures they open as sources.
+// the user's locale), dragging in the source pane, dropping files, and the two-colour pictures they
+// open as sources.
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
+#include <QUrl>
 #include <string>
+#include <vector>
 
 #include "app/source_pane.h"
 #include "platform/bitmap.h"
@@ -40,6 +46,24 @@ inline std::string SaveSplitImage(const TempDir& dir, const std::string& name, T
   const std::string path = dir.File(name);
   SaveImageFile(path, img);
   return path;
+}
+
+// A drop of files on the middle of w (on the widget there), as a file manager sends it.
+inline void Drop(QWidget* w, const std::vector<std::string>& files) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const std::string& f : files) urls << QUrl::fromLocalFile(QString::fromStdString(f));
+  data.setUrls(urls);
+  const QPoint p = w->rect().center();
+  QWidget* target = w->childAt(p) ? w->childAt(p) : w;
+  const QPoint at = target->mapFrom(w, p);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  QEventLoop loop;  // the drop's handlers and the idle pass
+  QTimer::singleShot(50, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 // Press on a pane pixel, move in steps to another, release: a person's drag.
