@@ -28,6 +28,7 @@ TTxCSShadeWorker::TTxCSShadeWorker(TOBJStates* PCS, const TDbl3D& Light, const T
 
 void TTxCSShadeWorker::Execute() {
   const TOBJStates& model = *PCS;
+  if (!KeepLayer(6, model.Count)) return;
   BakeContext& ctx = Context();
   Dbl3DNormalize(Light, Light);
   Dbl3DNormalize(Eye, Eye);
@@ -54,6 +55,9 @@ void TTxCSShadeWorker::Execute() {
     if (SelfShadow > 0) TxDepthMapToSelfShadow(model, dpWidth, DW, A, B, ShadowMaps, &ctx);
     if (AOValue > 0) CSToAmbientOcclusions(model, dpWidth, A, B, DW, AOMaps, ctx);
   }
+  // A stopped bake's layers are put back (Conclude): the writing stage would only cost time, and
+  // the Sumi style works through the whole model before its first stop test.
+  if (ctx.StopRequested()) return;
   if (ShadingType == 3)
     TxDrawShadowSumi(model, ctx);
   else
@@ -64,7 +68,10 @@ void TTxCSShadeWorker::Execute() {
 TVELUNEAeraWorker::TVELUNEAeraWorker(TOBJStates* PCS, int dpWidth)
     : TWorkerThread(TextureBakeMaxStatus(PCS->Count)), PCS(PCS), dpWidth(dpWidth) {}
 
-void TVELUNEAeraWorker::Execute() { VELUNEAeraBake(*PCS, dpWidth, Context()); }
+void TVELUNEAeraWorker::Execute() {
+  if (!KeepLayer(VeDir, PCS->Count)) return;
+  VELUNEAeraBake(*PCS, dpWidth, Context());
+}
 
 void ShadowBakeRun(TOBJStates& CS, const TDbl3D& Light, const TDbl3D& Eye, int dpWidth,
                    const TWorkerPoll& poll, int interval_ms) {
