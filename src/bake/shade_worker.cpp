@@ -44,10 +44,11 @@ void TTxCSShadeWorker::Execute() {
   double A, B;
   DecToRad(Light, A, B);
   if (depth) {
-    // The process-wide map is not left holding hundreds of megabytes when a stage throws.
-    struct FreeDepthMap {
-      ~FreeDepthMap() { DepthMapFree(); }
-    } freeDepthMap;
+    // The process-wide map is emptied however the stages end (an exception included); its hundreds
+    // of megabytes go back on the background release thread, so a cancel does not wait for them.
+    struct DepthMapRelease {
+      ~DepthMapRelease() { DepthMapReleaseInBackground(); }
+    } releaseDepthMap;
     const double dw = std::round(1.5 * dpWidth);
     if (!(dw <= std::numeric_limits<int>::max())) throw std::invalid_argument("depth map width too large");
     const int DW = int(dw);

@@ -38,8 +38,8 @@ class TTxCSShadeWorker final : public TWorkerThread {
   // cast shadows, which report no progress, at theirs too); the writing stage is not entered. The
   // stages run on the pool threads (platform/thread_pool.h) and test the stop request inside their
   // walks, so a stop is seen within milliseconds even inside one large face. Both map sets go to
-  // the background release when the bake ends (TxShadowMapsReleaseAtEnd), so the worker does not
-  // wait for gigabytes to be given back.
+  // the background release when the bake ends (TxShadowMapsReleaseAtEnd), and so does the depth
+  // map's memory, so the worker does not wait for gigabytes to be given back.
   void Execute() override;
 };
 

@@ -58,7 +58,10 @@ bool TTxLayerBackup::Save(int Layer, int Count, const std::function<bool()>& sto
   for (int g = 0; g < n; ++g) {
     // Copying a large texture set takes a while: a stop meanwhile need not wait for all of it.
     if (stop()) return false;
-    saved_.push_back(Textures[g]->Tx[Layer]);
+    const TTxLayer& layer = Textures[g]->Tx[Layer];
+    TTxLayer saved{layer.b, {}};
+    saved.bmp.Assign(layer.bmp);
+    saved_.push_back(std::move(saved));  // within the reserved room: cannot fail
   }
   return true;
 }

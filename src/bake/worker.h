@@ -5,9 +5,9 @@
 // The progress counter, the running flag and the stop request are atomics: the worker writes the
 // first two, the user-interface thread sets the last and reads the others, without locks.
 //
-// A bake keeps the user's work unless it runs to its end: the worker sets aside the layer it is
-// about to write (KeepLayer) and its owner, once the thread has ended, either drops that copy or
-// puts it back (Conclude).
+// A bake that does not run to its end leaves the user's work as it was: the worker sets aside the
+// layer it is about to write (KeepLayer) and its owner, once the thread has ended, either drops
+// that copy or puts it back (Conclude).
 #include <atomic>
 #include <exception>
 #include <functional>

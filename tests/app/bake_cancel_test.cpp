@@ -99,8 +99,10 @@ class BakeCancel : public AppTest {
       ASSERT_EQ(&d, DrawDlg);
       const TWorkerThread* worker = DrawDlg->CurrentWorker();
       ASSERT_NE(worker, nullptr);
-      while (worker->IsRunning() && worker->GetProgress() < 0.25f) QTest::qWait(5);
-      ASSERT_TRUE(worker->IsRunning()) << "the bake ended before it could be cancelled";
+      // The dialog's timer frees the worker once it has ended, while the wait lets events run.
+      auto running = [&] { return DrawDlg->CurrentWorker() == worker && worker->IsRunning(); };
+      while (running() && worker->GetProgress() < 0.25f) QTest::qWait(5);
+      ASSERT_TRUE(running()) << "the bake ended before it could be cancelled";
       clock.start();
       if (how == Stop::CancelButton)
         QTest::mouseClick(DrawDlg->BtCancel, Qt::LeftButton);
@@ -120,7 +122,9 @@ class BakeCancel : public AppTest {
     } else {
       bakeDialog = WhenModal(stop);
     }
+    Activate();  // the shortcuts go to the active window
     start();
+    EXPECT_TRUE(clock.isValid()) << "no bake was cancelled";
     times.closedMs = double(clock.nsecsElapsed()) / 1e6;
     EXPECT_FALSE(DrawDlg->Busy());
     EXPECT_FALSE(DrawDlg->isVisible());
@@ -260,6 +264,7 @@ TEST_F(BakeCancel, EveryShadeBakeTakesTheNumberTypedWithoutReturn) {
     ASSERT_EQ(Ka, 0);
     Activate();
     W->SbKa->Edit()->setFocus();
+    ASSERT_TRUE(W->SbKa->Edit()->hasFocus());  // the box would take Ctrl+D for itself, if any
     if (shortcut)
       QTest::keyClick(W->SbKa->Edit(), Qt::Key_D, Qt::ControlModifier);
     else
