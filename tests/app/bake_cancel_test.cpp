@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "app/draw_dlg.h"
