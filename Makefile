@@ -38,7 +38,7 @@ tsan: deps
 	cmake --build build/tsan -j $(JOBS)
 	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/support/tsan.supp" \
 	  ctest --output-on-failure -j $(JOBS) \
-	  -R 'Worker|Resample|Sumi|Canvas|Thread|DepthMap|ShadowMap|AmbientOcclusion|ShadeCompositing|Projection|TextureBake|SphereBake|PixelHelpers|CornerNormals|ModelLoad|ObjReader|Progress|BackgroundRelease|FileStream'
+	  -R 'Worker|BakeStop|Resample|Sumi|Canvas|Thread|DepthMap|ShadowMap|AmbientOcclusion|ShadeCompositing|Projection|TextureBake|SphereBake|PixelHelpers|CornerNormals|ModelLoad|ObjReader|Progress|BackgroundRelease|FileStream'
 
 bench: deps
 	VELUNE_BENCH_TOOLS=1 bash scripts/install-deps.sh

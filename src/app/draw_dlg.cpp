@@ -33,19 +33,20 @@ TDrawDlg::~TDrawDlg() {
   if (Worker) Worker->Terminate();
 }
 
-void TDrawDlg::TextureBake(TOBJStates& CS, int dpWidth) {
-  Run(std::make_unique<TVELUNEAeraWorker>(&CS, dpWidth));
+bool TDrawDlg::TextureBake(TOBJStates& CS, int dpWidth) {
+  return Run(std::make_unique<TVELUNEAeraWorker>(&CS, dpWidth));
 }
 
-void TDrawDlg::ShadowBake(TOBJStates& CS, const TDbl3D& Light, const TDbl3D& Eye, int dpWidth) {
-  if (ShadingType == 3 && !(SumiDlg && SumiDlg->Execute())) return;
-  Run(std::make_unique<TTxCSShadeWorker>(&CS, Light, Eye, dpWidth));
+bool TDrawDlg::ShadowBake(TOBJStates& CS, const TDbl3D& Light, const TDbl3D& Eye, int dpWidth) {
+  if (ShadingType == 3 && !(SumiDlg && SumiDlg->Execute())) return false;
+  return Run(std::make_unique<TTxCSShadeWorker>(&CS, Light, Eye, dpWidth));
 }
 
-void TDrawDlg::Run(std::unique_ptr<TWorkerThread> worker) {
+bool TDrawDlg::Run(std::unique_ptr<TWorkerThread> worker) {
   // The dialog is modal, so a second bake cannot be asked for while one runs; a worker that
   // still existed would be waited for here and its layers written twice.
-  if (Worker) return;
+  if (Worker) return false;
+  Completed = false;
   BtCancel->setEnabled(true);
   ProgressBar1->setValue(0);
   Worker = std::move(worker);
@@ -57,6 +58,7 @@ void TDrawDlg::Run(std::unique_ptr<TWorkerThread> worker) {
   }
   Timer1->start();
   exec();
+  return Completed;
 }
 
 void TDrawDlg::Timer1Timer() {
@@ -65,8 +67,10 @@ void TDrawDlg::Timer1Timer() {
     ProgressBar1->setValue(int(Worker->GetProgress() * ProgressBar1->maximum()));
     return;
   }
-  // Ended, also by an exception in a stage (for example no memory for the depth map): the layers
-  // keep what the stages wrote, and nothing is reported.
+  // Ended. Every Cancel while the dialog showed counts, also one that came after the last stage:
+  // such a bake, and one ended by an exception in a stage (for example no memory for the depth
+  // map), leaves the textures as they were, and nothing is reported.
+  Completed = Worker->Conclude();
   Worker.reset();
   Timer1->stop();
   done(QDialog::Accepted);

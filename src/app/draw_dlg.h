@@ -18,12 +18,14 @@ class TDrawDlg : public QDialog {
   ~TDrawDlg() override;
 
   // The texture bake of the current view direction; returns when it has ended or was cancelled.
-  void TextureBake(TOBJStates& CS, int dpWidth);
-  // The shade bake; with ShadingType 3 the Sumi dialog (SumiDlg) asks first and a Cancel there
-  // starts nothing, as does a missing Sumi dialog.
-  void ShadowBake(TOBJStates& CS, const TDbl3D& Light, const TDbl3D& Eye, int dpWidth);
+  // True when it ran to its end; otherwise the textures are as they were before it.
+  bool TextureBake(TOBJStates& CS, int dpWidth);
+  // The shade bake, with the same result; with ShadingType 3 the Sumi dialog (SumiDlg) asks first
+  // and a Cancel there starts nothing, as does a missing Sumi dialog.
+  bool ShadowBake(TOBJStates& CS, const TDbl3D& Light, const TDbl3D& Eye, int dpWidth);
 
-  // Every 100 ms: progress while the worker runs; once it has ended, frees it and closes.
+  // Every 100 ms: progress while the worker runs; once it has ended, concludes it (a bake stopped
+  // while the dialog showed, or failed, puts the textures back), frees it and closes.
   void Timer1Timer();
   // Asks the running worker to stop; the dialog closes when it has ended.
   void BtCancelClick();
@@ -41,6 +43,7 @@ class TDrawDlg : public QDialog {
   void reject() override;  // Escape asks to stop; the dialog never closes under a running worker
 
  private:
-  void Run(std::unique_ptr<TWorkerThread> worker);
+  bool Run(std::unique_ptr<TWorkerThread> worker);
   std::unique_ptr<TWorkerThread> Worker;
+  bool Completed = false;  // how the last worker ended: ran to its end
 };

@@ -279,7 +279,8 @@ void TMainFrm::AcTextureResolutionXXXXExecute(QAction* Sender) {
 
 void TMainFrm::AcTextureBakeExecute() {
   if (ShadowSide) return;
-  DrawDlg->TextureBake(CS, DepthMapWidth);
+  // A cancelled or failed bake left the textures, so their name and preview, as they were.
+  if (!DrawDlg->TextureBake(CS, DepthMapWidth)) return;
   TxName.clear();
   CaptionUpdate();
   isUpdateTexture = true;
@@ -287,13 +288,16 @@ void TMainFrm::AcTextureBakeExecute() {
 
 void TMainFrm::AcTextureBakeShadowExecute() {
   if (!ShadowSide) return;
+  // The shading boxes count as they show, however the bake is started (a number typed without
+  // Return included).
+  BakeValueUpdate();
   // Viewport point (X, Y, Z) is model point (X, Z, -Y); negated, the positions of camera and light
   // marker become the directions from them towards the model's centre.
   const TPoint3D C = Scene.Camera1->AbsolutePosition();
   const TDbl3D Eye = {-double(C.X), -double(C.Z), double(C.Y)};
   const TPoint3D P = Scene.LightCube1->AbsolutePosition();
   const TDbl3D Light = {-double(P.X), -double(P.Z), double(P.Y)};
-  DrawDlg->ShadowBake(CS, Light, Eye, DepthMapWidth);
+  if (!DrawDlg->ShadowBake(CS, Light, Eye, DepthMapWidth)) return;
   TxName.clear();
   CaptionUpdate();
   isUpdateTexture = true;

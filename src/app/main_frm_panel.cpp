@@ -1,5 +1,6 @@
 // The settings panel and the controls below the viewport: each control writes its setting when it
-// changes; typed text is taken over on Return or by the bake button.
+// changes; typed text is taken over on Return or by the bake button, the shading boxes' also by
+// every start of a shade bake.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -128,11 +129,12 @@ void TMainFrm::CbLensLightChange() {
 }
 
 void TMainFrm::BtBakeClick() {
-  BakeValueUpdate();
   ReportErrors([this] {
-    if (ShadowSide)
-      AcTextureBakeShadowExecute();
-    else
+    if (ShadowSide) {
+      AcTextureBakeShadowExecute();  // takes the shading boxes' text itself
+    } else {
+      BakeValueUpdate();
       AcTextureBakeExecute();
+    }
   });
 }

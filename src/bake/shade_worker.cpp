@@ -28,6 +28,7 @@ TTxCSShadeWorker::TTxCSShadeWorker(TOBJStates* PCS, const TDbl3D& Light, const T
 
 void TTxCSShadeWorker::Execute() {
   const TOBJStates& model = *PCS;
+  if (!KeepLayer(6, model.Count)) return;
   BakeContext& ctx = Context();
   Dbl3DNormalize(Light, Light);
   Dbl3DNormalize(Eye, Eye);
@@ -43,10 +44,11 @@ void TTxCSShadeWorker::Execute() {
   double A, B;
   DecToRad(Light, A, B);
   if (depth) {
-    // The process-wide map is not left holding hundreds of megabytes when a stage throws.
-    struct FreeDepthMap {
-      ~FreeDepthMap() { DepthMapFree(); }
-    } freeDepthMap;
+    // The process-wide map is emptied however the stages end (an exception included); its hundreds
+    // of megabytes go back on the background release thread, so a cancel does not wait for them.
+    struct DepthMapRelease {
+      ~DepthMapRelease() { DepthMapReleaseInBackground(); }
+    } releaseDepthMap;
     const double dw = std::round(1.5 * dpWidth);
     if (!(dw <= std::numeric_limits<int>::max())) throw std::invalid_argument("depth map width too large");
     const int DW = int(dw);
@@ -54,6 +56,9 @@ void TTxCSShadeWorker::Execute() {
     if (SelfShadow > 0) TxDepthMapToSelfShadow(model, dpWidth, DW, A, B, ShadowMaps, &ctx);
     if (AOValue > 0) CSToAmbientOcclusions(model, dpWidth, A, B, DW, AOMaps, ctx);
   }
+  // A stopped bake's layers are put back (Conclude): the writing stage would only cost time, and
+  // the Sumi style works through the whole model before its first stop test.
+  if (ctx.StopRequested()) return;
   if (ShadingType == 3)
     TxDrawShadowSumi(model, ctx);
   else
@@ -64,7 +69,10 @@ void TTxCSShadeWorker::Execute() {
 TVELUNEAeraWorker::TVELUNEAeraWorker(TOBJStates* PCS, int dpWidth)
     : TWorkerThread(TextureBakeMaxStatus(PCS->Count)), PCS(PCS), dpWidth(dpWidth) {}
 
-void TVELUNEAeraWorker::Execute() { VELUNEAeraBake(*PCS, dpWidth, Context()); }
+void TVELUNEAeraWorker::Execute() {
+  if (!KeepLayer(VeDir, PCS->Count)) return;
+  VELUNEAeraBake(*PCS, dpWidth, Context());
+}
 
 void ShadowBakeRun(TOBJStates& CS, const TDbl3D& Light, const TDbl3D& Eye, int dpWidth,
                    const TWorkerPoll& poll, int interval_ms) {

@@ -29,19 +29,22 @@ class TTxCSShadeWorker final : public TWorkerThread {
   const int dpWidth;
 
  protected:
-  // Stages in order: depth normals and light angles; when SelfShadow or AOValue is above 0 the
-  // depth map (DW = Round(1.5 dpWidth)), cast shadows (else all 1.0) and ambient occlusion (else
-  // all 1.0), DepthMap emptied after them; then the Sumi stage when ShadingType is 3, otherwise
-  // the shade compositing with the normal and lighting functions the settings select. After a
-  // stop request every later stage is still entered and returns at its first test; the cast
-  // shadows, which report no progress, return at theirs too. The stages run on the pool threads
-  // (platform/thread_pool.h) and test the stop request inside their walks, so a stop is seen
-  // within milliseconds even inside one large face. Both map sets go to the background release
-  // when the bake ends (TxShadowMapsReleaseAtEnd), so the worker does not wait for gigabytes to
-  // be given back.
+  // First the shadow layer of every group is set aside for Conclude (a stop meanwhile ends the
+  // bake there). Stages in order: depth normals and light angles; when SelfShadow or AOValue is
+  // above 0 the depth map (DW = Round(1.5 dpWidth)), cast shadows (else all 1.0) and ambient
+  // occlusion (else all 1.0), DepthMap emptied after them; then the Sumi stage when ShadingType is
+  // 3, otherwise the shade compositing with the normal and lighting functions the settings select.
+  // After a stop request every later map stage is still entered and returns at its first test (the
+  // cast shadows, which report no progress, at theirs too); the writing stage is not entered. The
+  // stages run on the pool threads (platform/thread_pool.h) and test the stop request inside their
+  // walks, so a stop is seen within milliseconds even inside one large face. Both map sets go to
+  // the background release when the bake ends (TxShadowMapsReleaseAtEnd), and so does the depth
+  // map's memory, so the worker does not wait for gigabytes to be given back.
   void Execute() override;
 };
 
+// The texture bake (VELUNEAeraBake) after layer VeDir of every group has been set aside for
+// Conclude (a stop meanwhile ends the bake there).
 class TVELUNEAeraWorker final : public TWorkerThread {
  public:
   // MaxStatus from TextureBakeMaxStatus; dpWidth is the DepthMapWidth setting.
@@ -55,9 +58,10 @@ class TVELUNEAeraWorker final : public TWorkerThread {
   void Execute() override;
 };
 
-// Runs a whole bake on a worker thread and returns when it has ended; poll (when given) is called
-// about every interval_ms milliseconds meanwhile and once at the end, and may ask the worker to
-// stop. An exception that ended the bake is rethrown. For tools, tests and benchmarks.
+// Runs a whole bake on a worker thread (RunWorker) and returns when it has ended; poll (when
+// given) is called about every interval_ms milliseconds meanwhile and once at the end, and may ask
+// the worker to stop, which leaves the textures as they were. An exception that ended the bake is
+// rethrown. For tools, tests and benchmarks.
 void ShadowBakeRun(TOBJStates& CS, const TDbl3D& Light, const TDbl3D& Eye, int dpWidth,
                    const TWorkerPoll& poll = {}, int interval_ms = 10);
 void TextureBakeRun(TOBJStates& CS, int dpWidth, const TWorkerPoll& poll = {},

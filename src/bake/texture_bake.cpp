@@ -172,6 +172,9 @@ void VELUNEAeraBake(const TOBJStates& model, int dpWidth, BakeContext& ctx) {
     TxCSToDepthMap(model, dpWidth, A, B, dpWidth, &ctx);
     TxDepthMapToLitTexels(model, dpWidth, dpWidth, A, B, kVisible, Visible, &ctx);
   }
+  // A bake stopped by now is not finished: its worker puts its layers back, so the projection
+  // would only cost time.
+  if (ctx.StopRequested()) return;
   CheckTextures(model);
   Project(model, [&Visible](int g, int tu, int tv) { return Visible[std::size_t(g)][std::size_t(tv)][std::size_t(tu)] != 0; }, ctx);
 }

@@ -40,7 +40,8 @@ void VeSrcToTxBasePBmp(const TOBJStates& model, const TTxShadowMaps& Maps, BakeC
 // The whole texture bake as the texture-bake worker runs it: "Sunrays" builds the depth map along
 // the view direction (with progress) and the cast shadows, empties DepthMap and projects where the
 // blurred visibility is above 0.9 (TxDepthMapToLitTexels: the result of VeSrcToTxBasePBmp with the
-// visibility maps, without making them); "X-ray" projects everywhere. dpWidth is the DepthMapWidth
-// setting at the bake's start. Exceptions (std::bad_alloc for the depth map included) reach the
-// caller with DepthMap emptied. The depth map's memory and the masks go to the background release.
+// visibility maps, without making them), unless a stop was requested by then; "X-ray" projects
+// everywhere. dpWidth is the DepthMapWidth setting at the bake's start. Exceptions (std::bad_alloc
+// for the depth map included) reach the caller with DepthMap emptied. The depth map's memory and
+// the masks go to the background release.
 void VELUNEAeraBake(const TOBJStates& model, int dpWidth, BakeContext& ctx);

@@ -1,5 +1,10 @@
 #include "bake/texture_set.h"
 
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/background_release.h"
 #include "settings/settings.h"
 
 TTextures Textures;
@@ -41,4 +46,34 @@ bool TxVisibleGet() {
   for (int g = 0; g < TxCount; ++g)
     if (Textures[g]->Tx[L].b) return true;
   return false;
+}
+
+bool TTxLayerBackup::Save(int Layer, int Count, const std::function<bool()>& stop) {
+  if (Layer < 0 || Layer > 6) throw std::invalid_argument("layer must be 0 to 6");
+  Release();
+  layer_ = Layer;
+  const int n = Count < TxCount ? Count : TxCount;
+  if (n <= 0) return true;
+  saved_.reserve(std::size_t(n));
+  for (int g = 0; g < n; ++g) {
+    // Copying a large texture set takes a while: a stop meanwhile need not wait for all of it.
+    if (stop()) return false;
+    const TTxLayer& layer = Textures[g]->Tx[Layer];
+    TTxLayer saved{layer.b, {}};
+    saved.bmp.Assign(layer.bmp);
+    saved_.push_back(std::move(saved));  // within the reserved room: cannot fail
+  }
+  return true;
+}
+
+void TTxLayerBackup::Restore() {
+  const std::size_t n = std::min(saved_.size(), std::size_t(TxCount > 0 ? TxCount : 0));
+  for (std::size_t g = 0; g < n; ++g) std::swap(Textures[g]->Tx[layer_], saved_[g]);
+  Release();
+}
+
+void TTxLayerBackup::Release() noexcept {
+  // Gigabytes at the largest sizes: the user interface does not wait for them.
+  ReleaseInBackground(saved_);
+  saved_.clear();  // when not even the hand-over could be had, here and now
 }

@@ -3,6 +3,7 @@
 //
 // Process-wide; the user-interface thread creates, resets and frees it, a bake worker writes the
 // layers' pixels and use flags while the modal progress dialog blocks the user interface.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,3 +31,23 @@ void TxResetAll();
 void TxVisibleSet(bool Visible);
 // True when the current layer is in use in at least one texture; false without textures.
 bool TxVisibleGet();
+
+// One layer of the textures set aside while a bake writes it, so that a bake that does not run to
+// its end can leave the textures as they were. Holds one extra layer per texture at most.
+class TTxLayerBackup {
+ public:
+  // Copies layer Layer (pixels and use flag) of the textures 0, 1, ... below Count and TxCount, one
+  // after the other while stop() says no; false when it said yes before a texture (the copies
+  // made so far stay). Throws std::invalid_argument for a layer outside 0..6 and std::bad_alloc
+  // when a copy cannot be had.
+  bool Save(int Layer, int Count, const std::function<bool()>& stop);
+  // Puts every saved layer back by exchanging it with the texture's (pixel storage changes hands,
+  // nothing is copied); what the bake wrote then goes as Release says.
+  void Restore();
+  // Gives the saved layers back on the background release thread; nothing stays saved.
+  void Release() noexcept;
+
+ private:
+  int layer_ = 0;
+  std::vector<TTxLayer> saved_;  // entry g: layer layer_ of texture g
+};

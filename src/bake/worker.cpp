@@ -32,7 +32,21 @@ void TWorkerThread::Run() {
   }
 }
 
-void RunWorker(TWorkerThread& W, const TWorkerPoll& poll, int interval_ms) {
+bool TWorkerThread::KeepLayer(int Layer, int Count) {
+  return backup_.Save(Layer, Count, [this] { return Terminated(); });
+}
+
+bool TWorkerThread::Conclude() {
+  WaitFor();
+  const bool complete = !Terminated() && !fatal_;
+  if (complete)
+    backup_.Release();
+  else
+    backup_.Restore();
+  return complete;
+}
+
+bool RunWorker(TWorkerThread& W, const TWorkerPoll& poll, int interval_ms) {
   W.Start();
   // Without a poll there is nothing to do meanwhile: wait for the thread's end itself.
   while (poll && W.IsRunning()) {
@@ -41,5 +55,7 @@ void RunWorker(TWorkerThread& W, const TWorkerPoll& poll, int interval_ms) {
   }
   W.WaitFor();
   if (poll) poll(W);
+  const bool complete = W.Conclude();
   if (W.FatalException()) std::rethrow_exception(W.FatalException());
+  return complete;
 }

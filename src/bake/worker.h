@@ -4,12 +4,17 @@
 //
 // The progress counter, the running flag and the stop request are atomics: the worker writes the
 // first two, the user-interface thread sets the last and reads the others, without locks.
+//
+// A bake that does not run to its end leaves the user's work as it was: the worker sets aside the
+// layer it is about to write (KeepLayer) and its owner, once the thread has ended, either drops
+// that copy or puts it back (Conclude).
 #include <atomic>
 #include <exception>
 #include <functional>
 #include <thread>
 
 #include "bake/bake_context.h"
+#include "bake/texture_set.h"
 
 class TWorkerThread {
  public:
@@ -38,6 +43,13 @@ class TWorkerThread {
   // The exception that ended Execute, or null; meaningful once IsRunning is false.
   std::exception_ptr FatalException() const { return fatal_; }
 
+  // For the owner, on its own thread: waits for the thread's end, then settles the layer set aside
+  // by KeepLayer. A bake asked to stop at any time before this call, or ended by an exception,
+  // did not run to its end: the layer is put back as it was before the bake, in every texture,
+  // with its use flag. Otherwise the bake's layer stays and the copy goes. True in the second case.
+  // A worker destroyed without this call keeps what its stages wrote.
+  bool Conclude();
+
   // The counter's value when every reporting stage has run to its end.
   const int MaxStatus;
 
@@ -46,6 +58,9 @@ class TWorkerThread {
   // Context().
   virtual void Execute() = 0;
   BakeContext& Context() { return ctx_; }
+  // Sets aside layer Layer of the textures of the first Count groups before a stage writes it, for
+  // Conclude. False when a stop request came meanwhile: Execute then returns before its stages.
+  bool KeepLayer(int Layer, int Count);
 
  private:
   void Run();
@@ -55,6 +70,7 @@ class TWorkerThread {
   std::atomic<bool> FTerminated{false};
   BakeContext ctx_{FTerminated, FStatus};
   std::exception_ptr fatal_;
+  TTxLayerBackup backup_;
   std::thread thread_;
 };
 
@@ -62,6 +78,7 @@ class TWorkerThread {
 using TWorkerPoll = std::function<void(TWorkerThread&)>;
 
 // Starts W, calls poll (when given) every interval_ms milliseconds while W runs and once more
-// after it has ended, waits for the thread and rethrows the exception that ended Execute, if
-// any. For tools, tests and benchmarks; the application polls from its progress dialog instead.
-void RunWorker(TWorkerThread& W, const TWorkerPoll& poll = {}, int interval_ms = 10);
+// after it has ended, waits for the thread, concludes it (Conclude) and rethrows the exception
+// that ended Execute, if any; true when the bake ran to its end. For tools, tests and benchmarks;
+// the application polls from its progress dialog instead.
+bool RunWorker(TWorkerThread& W, const TWorkerPoll& poll = {}, int interval_ms = 10);

@@ -4,7 +4,9 @@
 // Layers 0 to 5 hold the projections of the six view directions (index = VeDir), layer 6 the
 // shade bake (the shadow side). Every layer bitmap is TxWidth x TxWidth as TxWidth was when the
 // texture was created, for the texture's whole life; the layer bitmaps are never replaced, so
-// code may keep references to Tx[i].bmp and write its pixels directly (the bakes do).
+// code may keep references to Tx[i].bmp and write its pixels directly (the bakes do). Their pixel
+// memory may change hands (a bake that does not run to its end puts the saved layer back), so a
+// mapping lasts no longer than the bake or call that made it.
 //
 // No locking: a bake worker writes the layers while the modal progress dialog blocks the user
 // interface; everything else runs on the user-interface thread.

@@ -23,7 +23,14 @@ void Bitmap::SetSize(int width, int height) {
 
 void Bitmap::Assign(const Bitmap& src) {
   if (this == &src) return;
-  pixels_ = src.pixels_;
+  if (pixels_.size() != src.pixels_.size()) {
+    CheckedUninitVector<std::uint8_t> pixels;
+    pixels.resize(src.pixels_.size());  // allocate first: a failure leaves us intact
+    pixels_.swap(pixels);
+  }
+  // Layers of 16 MB are copied as a bake starts: the copy, and the first touch of fresh pages,
+  // spread over the pool threads.
+  ParallelCopy(src.pixels_.data(), src.pixels_.size(), pixels_.data());
   width_ = src.width_;
   height_ = src.height_;
 }

@@ -58,7 +58,8 @@ class Bitmap {
   // the bitmap is then left as it was.
   void SetSize(int width, int height);
 
-  // Makes this bitmap a copy of src (size and pixels).
+  // Makes this bitmap a copy of src (size and pixels). Throws std::bad_alloc, leaving the bitmap
+  // as it was, when the memory cannot be had.
   void Assign(const Bitmap& src);
 
   // Fills every pixel with the bytes R, G, B, A of colour c, as they stand.

@@ -11,6 +11,7 @@
 //
 // Results must not depend on the thread count: a loop's bodies write disjoint data, or data whose
 // final value does not depend on which body ran first.
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 
@@ -35,6 +36,21 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body
 // [begin, end) of part `part` when `total` items are cut into `parts` nearly equal parts.
 inline std::size_t PartBegin(std::size_t total, std::size_t parts, std::size_t part) {
   return total / parts * part + (part < total % parts ? part : total % parts);
+}
+
+// dst[i] := src[i] for the n values (the ranges must not overlap), large blocks spread over the
+// pool threads.
+template <class T>
+void ParallelCopy(const T* src, std::size_t n, T* dst) {
+  constexpr std::size_t kSerial = std::size_t(1) << 16;
+  const std::size_t parts = (n + kSerial - 1) / kSerial;
+  if (parts <= 1) {
+    std::copy(src, src + n, dst);
+    return;
+  }
+  ParallelFor(parts, [&](std::size_t p) {
+    std::copy(src + PartBegin(n, parts, p), src + PartBegin(n, parts, p + 1), dst + PartBegin(n, parts, p));
+  });
 }
 
 // Every one of the n values at data := value, large blocks spread over the pool threads.

@@ -91,10 +91,8 @@ TEST_F(DrawDlgTest, ProgressMaximaOfTheBakes) {
       max = dlg.CurrentWorker()->MaxStatus;
       timerRan = dlg.Timer1->isActive();
     });
-    if (c.texture)
-      dlg.TextureBake(m, 64);
-    else
-      dlg.ShadowBake(m, kLight, kEye, 64);
+    // True: the bake ran to its end.
+    EXPECT_TRUE(c.texture ? dlg.TextureBake(m, 64) : dlg.ShadowBake(m, kLight, kEye, 64));
     EXPECT_EQ(max, c.max);
     EXPECT_TRUE(timerRan);
     EXPECT_FALSE(dlg.Busy());
@@ -139,8 +137,8 @@ TEST_F(DrawDlgTest, BarFollowsTheWorkersProgress) {
 
 TEST_F(DrawDlgTest, StopRequestEndsTheBakeOnlyWhenTheWorkerHasEnded) {
   // A shade bake of about two seconds (depth map to 300, ambient occlusion to 600, shading to
-  // 900), stopped at once: the dialog stays until the worker has ended, the writing stage is still
-  // entered and prepares the first group's layer, the other layers stay untouched.
+  // 900), stopped at once: the dialog stays until the worker has ended, and every layer stays as it
+  // was.
   SelfShadow = 100, AOValue = 50, AOParticle = 100, AOWidth = 100;
   TxWidth = 128;
   enum Stop { CancelButton, EscapeKey, CloseIcon };
@@ -161,16 +159,14 @@ TEST_F(DrawDlgTest, StopRequestEndsTheBakeOnlyWhenTheWorkerHasEnded) {
     });
     QElapsedTimer clock;
     clock.start();
-    dlg.ShadowBake(m, kLight, kEye, 512);
+    EXPECT_FALSE(dlg.ShadowBake(m, kLight, kEye, 512));
     EXPECT_LT(clock.elapsed(), 1500);
     ASSERT_LT(statusAtStop, 600) << "the stop came after the writing stage had begun";
     EXPECT_TRUE(openAfterStop);
     EXPECT_TRUE(busyAfterStop);
     EXPECT_FALSE(dlg.Busy());
     EXPECT_FALSE(dlg.isVisible());
-    EXPECT_TRUE(Textures[0]->Tx[6].b);
-    EXPECT_TRUE(AllPixels(Textures[0]->Tx[6].bmp, 0x00FFFFFF));
-    for (int g = 1; g < 3; ++g) {
+    for (int g = 0; g < 3; ++g) {
       EXPECT_FALSE(Textures[g]->Tx[6].b);
       EXPECT_TRUE(AllPixels(Textures[g]->Tx[6].bmp, kUntouched));
     }
@@ -190,10 +186,7 @@ TEST_F(DrawDlgTest, DepthMapThatCannotBeHadEndsTheBakeSilently) {
     TOBJStates m = MakeSphere(2);
     MarkedTextures(2);
     for (int g = 0; g < 2; ++g) Textures[g]->Tx[VeDir].bmp.Clear(kUntouched);
-    if (texture)
-      dlg.TextureBake(m, kHugeWidth);
-    else
-      dlg.ShadowBake(m, kLight, kEye, kHugeWidth);
+    EXPECT_FALSE(texture ? dlg.TextureBake(m, kHugeWidth) : dlg.ShadowBake(m, kLight, kEye, kHugeWidth));
     EXPECT_FALSE(dlg.Busy());
     EXPECT_FALSE(dlg.isVisible());
     for (int g = 0; g < 2; ++g) {
@@ -229,7 +222,7 @@ TEST_F(DrawDlgTest, SumiStyleAsksFirst) {
     QTest::keyClick(sumi.SpinBox1->Edit(), Qt::Key_Up);
     QTest::mouseClick(sumi.BtnCancel, Qt::LeftButton);
   });
-  dlg.ShadowBake(m, kLight, kEye, 64);
+  EXPECT_FALSE(dlg.ShadowBake(m, kLight, kEye, 64));
   EXPECT_FALSE(busyWhileAsking);
   EXPECT_EQ(progressShown, 0);
   EXPECT_FALSE(Textures[0]->Tx[6].b);
@@ -241,7 +234,7 @@ TEST_F(DrawDlgTest, SumiStyleAsksFirst) {
     QTest::keyClick(sumi.SpinBox1->Edit(), Qt::Key_Up);
     QTest::mouseClick(sumi.BtnOK, Qt::LeftButton);
   });
-  dlg.ShadowBake(m, kLight, kEye, 64);
+  EXPECT_TRUE(dlg.ShadowBake(m, kLight, kEye, 64));
   EXPECT_EQ(SumiLine, 3);
   EXPECT_EQ(progressShown, 1);
   EXPECT_TRUE(Textures[0]->Tx[6].b);

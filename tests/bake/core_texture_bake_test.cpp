@@ -202,9 +202,9 @@ TEST_F(ProjectionTest, StopFinishesEarlierGroupsClearsTheCurrentOneAndSparesLate
   EXPECT_EQ(status.load(), 100.0f);
 }
 
-// Stopped during the depth map: the visibility stage still runs, the projection stops at its first
-// face, so only the first group's layer is touched.
-TEST_F(ProjectionTest, StopBeforeTheBakeClearsOnlyTheFirstGroupsLayer) {
+// Stopped during the depth map: the visibility stage still runs (and returns at its first test),
+// the projection is not entered, so no layer is touched.
+TEST_F(ProjectionTest, StopBeforeTheProjectionTouchesNoLayer) {
   TOBJStates S = MakeModel({Square(-0.9, -0.3), Square(-0.9, -0.3)});
   TxCreate(2);
   for (int g = 0; g < 2; ++g) Textures[g]->Tx[0].bmp.Clear(0xFF808080u);
@@ -212,8 +212,8 @@ TEST_F(ProjectionTest, StopBeforeTheBakeClearsOnlyTheFirstGroupsLayer) {
   BakeContext ctx(stop, status);
   VELUNEAeraBake(S, 16, ctx);
   EXPECT_TRUE(DepthMap.empty());
-  EXPECT_TRUE(Textures[0]->Tx[0].b);
-  EXPECT_EQ(LayerPixel(0, 0, 2, 2), 0x00808080u);
+  EXPECT_FALSE(Textures[0]->Tx[0].b);
+  EXPECT_EQ(LayerPixel(0, 0, 2, 2), 0xFF808080u);
   EXPECT_FALSE(Textures[1]->Tx[0].b);
   EXPECT_EQ(LayerPixel(1, 0, 2, 2), 0xFF808080u);
   EXPECT_EQ(status.load(), 0.0f);

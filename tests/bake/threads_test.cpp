@@ -342,7 +342,7 @@ constexpr double kStopSeconds = 0.25;
 
 // One face wrapping around a 2048-texel texture thousands of times under heavy ambient occlusion:
 // the bake would take minutes; a stop request ends it within a fraction of a second, and the
-// layers are as after any stop before the writing stage.
+// layers are as they were before the bake.
 TEST_F(ThreadsTest, StopIsSeenInsideOneHugeFace) {
   TxWidth = 2048;
   SelfShadow = 100, AOValue = 100, AOParticle = 100;
@@ -364,8 +364,8 @@ TEST_F(ThreadsTest, StopIsSeenInsideOneHugeFace) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
     EXPECT_LT(seconds, kStopSeconds) << threads << " threads";
     EXPECT_LT(w.Status(), 200.0f);
-    EXPECT_TRUE(Textures[0]->Tx[6].b);
-    EXPECT_TRUE(AllPixels(Textures[0]->Tx[6].bmp, 0x00FFFFFF));
+    EXPECT_FALSE(Textures[0]->Tx[6].b);
+    EXPECT_TRUE(AllPixels(Textures[0]->Tx[6].bmp, 0x80402010));
     EXPECT_TRUE(DepthMap.empty());
     TxFree();
   }

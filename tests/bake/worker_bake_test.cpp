@@ -22,22 +22,12 @@ class WorkerBakeTest : public BakeCoreTest {
 
 const TDbl3D kLight{0, 0, -1}, kEye{0.2, -0.3, -1};
 
-// After a stop seen while the shadow layers were written during group `stopped`: the groups before
-// it are written, it is empty and in use, the later ones are untouched (cleared to 0x80402010).
-void ExpectShadowLayersStoppedIn(int groups, int stopped) {
+// After a stopped bake: every shadow layer as it was before it (cleared to 0x80402010, not in use).
+void ExpectShadowLayersUntouched(int groups) {
   for (int g = 0; g < groups; ++g) {
     SCOPED_TRACE(g);
-    const TTxLayer& layer = Textures[g]->Tx[6];
-    if (g < stopped) {
-      EXPECT_TRUE(layer.b);
-      EXPECT_FALSE(AllPixels(layer.bmp, 0x00FFFFFF));
-    } else if (g == stopped) {
-      EXPECT_TRUE(layer.b);
-      EXPECT_TRUE(AllPixels(layer.bmp, 0x00FFFFFF));
-    } else {
-      EXPECT_FALSE(layer.b);
-      EXPECT_TRUE(AllPixels(layer.bmp, 0x80402010));
-    }
+    EXPECT_FALSE(Textures[g]->Tx[6].b);
+    EXPECT_TRUE(AllPixels(Textures[g]->Tx[6].bmp, 0x80402010));
   }
 }
 
@@ -116,7 +106,7 @@ TEST_F(WorkerBakeTest, NoDepthMapWithoutShadowAndOcclusion) {
   EXPECT_EQ(w.Status(), 200);
 }
 
-TEST_F(WorkerBakeTest, StopBeforeStartEntersEveryStageOnce) {
+TEST_F(WorkerBakeTest, StopBeforeStartRunsNoStage) {
   SelfShadow = 100, AOValue = 50;
   for (int shading : {2, 3}) {
     ShadingType = shading;
@@ -125,42 +115,30 @@ TEST_F(WorkerBakeTest, StopBeforeStartEntersEveryStageOnce) {
     for (int g = 0; g < 3; ++g) Textures[g]->Tx[6].bmp.Clear(0x80402010);
     TTxCSShadeWorker w(&m, kLight, kEye, 32);
     w.Terminate();
-    RunWorker(w);
+    EXPECT_FALSE(RunWorker(w));
     EXPECT_EQ(w.Status(), 0);
-    EXPECT_TRUE(Textures[0]->Tx[6].b);
-    const std::vector<TAlphaColor> first = Pixels(Textures[0]->Tx[6].bmp);
-    if (shading == 3) {
-      for (TAlphaColor p : first) ASSERT_EQ(ColorA(p), 255);  // grey image with its lines
-    } else {
-      EXPECT_TRUE(AllPixels(Textures[0]->Tx[6].bmp, 0x00FFFFFF));
-    }
-    for (int g = 1; g < 3; ++g) {
-      EXPECT_FALSE(Textures[g]->Tx[6].b);
-      EXPECT_TRUE(AllPixels(Textures[g]->Tx[6].bmp, 0x80402010));
-    }
+    ExpectShadowLayersUntouched(3);
     EXPECT_TRUE(DepthMap.empty());
   }
 }
 
-TEST_F(WorkerBakeTest, StopWhileShadingLeavesLayersConsistent) {
+TEST_F(WorkerBakeTest, StopWhileShadingLeavesTheLayersAsTheyWere) {
   SelfShadow = 0, AOValue = 0;
   TxWidth = 128;
   TOBJStates m = MakeSphere(4);
   TxCreate(4);
   for (int g = 0; g < 4; ++g) Textures[g]->Tx[6].bmp.Clear(0x80402010);
   TTxCSShadeWorker w(&m, kLight, kEye, 32);
-  RunWorker(w, [](TWorkerThread& t) {
+  EXPECT_FALSE(RunWorker(w, [](TWorkerThread& t) {
     if (t.Status() >= 100) t.Terminate();
-  }, 1);
-  // The group the stop was seen in: the counter stops at its value after the last finished face.
-  const int stopped = int(w.Status() / 100);
-  ExpectShadowLayersStoppedIn(4, stopped);
+  }, 1));
+  ExpectShadowLayersUntouched(4);
 }
 
-TEST_F(WorkerBakeTest, StopInEachStageLeavesLayersAsTheStagesSay) {
+TEST_F(WorkerBakeTest, StopInEachStageLeavesTheLayersAsTheyWere) {
   // Depth map 0..300, ambient occlusion 300..600, shading 600..900. Wherever the stop is seen,
-  // the writing stage is still entered: stopped before it, the first group's layer is empty and in
-  // use; stopped in it during group g, the groups before g are written, g is empty and in use.
+  // also after the end of the last stage (a loaded machine may poll only then), the bake did not
+  // run to its end: every layer is put back.
   SelfShadow = 100, AOValue = 50, AOParticle = 4;
   TxWidth = 64;
   for (float at : {0.0f, 350.0f, 650.0f}) {
@@ -169,14 +147,10 @@ TEST_F(WorkerBakeTest, StopInEachStageLeavesLayersAsTheStagesSay) {
     TxCreate(3);
     for (int g = 0; g < 3; ++g) Textures[g]->Tx[6].bmp.Clear(0x80402010);
     TTxCSShadeWorker w(&m, kLight, kEye, 48);
-    RunWorker(w, [&](TWorkerThread& t) {
+    EXPECT_FALSE(RunWorker(w, [&](TWorkerThread& t) {
       if (t.Status() >= at) t.Terminate();
-    }, 1);
-    // On a loaded machine the poll may come only after the bake has ended (900): then every layer
-    // is written, which the same rule gives with stopped = 3.
-    const float s = w.Status();
-    const int stopped = s < 600 ? 0 : int((s - 600) / 100);
-    ExpectShadowLayersStoppedIn(3, stopped);
+    }, 1));
+    ExpectShadowLayersUntouched(3);
     EXPECT_TRUE(DepthMap.empty());
   }
 }

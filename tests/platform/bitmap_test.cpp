@@ -50,6 +50,16 @@ TEST(Bitmap, EmptySizesAndAssign) {
   EXPECT_EQ(b, src);
 }
 
+TEST(Bitmap, AssignCopiesALargeBitmapOverAnyOther) {
+  const Bitmap src = Numbered(300, 250);  // large enough for the copy to be shared out
+  Bitmap other = Numbered(7, 5), same = Numbered(300, 250);
+  same.Clear(kColorWhite);
+  other.Assign(src);
+  same.Assign(src);
+  EXPECT_EQ(other, src);
+  EXPECT_EQ(same, src);
+}
+
 TEST(Bitmap, FailedResizeKeepsContent) {
   Bitmap b = Numbered(2, 2);
   EXPECT_THROW(b.SetSize(1 << 30, 1 << 30), std::bad_alloc);

@@ -99,4 +99,15 @@ TEST_F(ThreadPoolTest, ParallelFillWritesEveryValue) {
   EXPECT_EQ(PartBegin(10, 3, 3), 10u);
 }
 
+TEST_F(ThreadPoolTest, ParallelCopyCopiesEveryValue) {
+  SetThreadCount(4);
+  for (std::size_t n : {std::size_t(0), std::size_t(5), (std::size_t(1) << 18) + 3}) {
+    std::vector<int> src(n), dst(n + 1, -1);
+    for (std::size_t i = 0; i < n; ++i) src[i] = int(i * 7 + 1);
+    ParallelCopy(src.data(), n, dst.data());
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(dst[i], src[i]) << i;
+    EXPECT_EQ(dst[n], -1);  // nothing beyond the range
+  }
+}
+
 }  // namespace
