@@ -20,6 +20,7 @@
 #include "platform/image_codec.h"
 #include "platform/number_text.h"
 #include "platform/thread_pool.h"
+#include "support/quadrants.h"
 #include "ui/side_button.h"
 #include "ui/spin_box.h"
 #include "ui/viewport3d.h"
@@ -134,13 +135,8 @@ class BakeCancel : public AppTest {
 
 // A 64 x 64 photo in four colours, saved where the source dialog finds it.
 std::string SavePhoto(const TempDir& dir) {
-  Bitmap photo(64, 64);
-  const BitmapData d = photo.Map(MapAccess::Write);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x)
-      d.SetPixel(x, y, y < 32 ? (x < 32 ? 0xFFFF0000u : 0xFF00FF00u) : (x < 32 ? 0xFF0000FFu : 0xFFFFFF00u));
   const std::string path = dir.File("photo.png");
-  SaveImageFile(path, photo);
+  SaveImageFile(path, QuadrantBitmap(64, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u));
   return path;
 }
 
@@ -148,6 +144,16 @@ std::string SavePhoto(const TempDir& dir) {
 // tick after that (every 100 ms), with room for a busy machine.
 constexpr double kWorkerEndMs = 100;
 constexpr double kDialogClosedMs = 300;
+
+// After a cancel: the layers, the texture's name in the status bar and the 3D view as the user's
+// work "work.png" left them, and the bake ended within the times above.
+void ExpectWorkKept(TMainFrm& w, const std::vector<TTxLayer>& work, const Preview& view, const CancelTimes& times) {
+  ExpectTextures(work);
+  EXPECT_EQ(w.StatusBarLabel2->toolTip(), "Texture: work.png");
+  ExpectPreview(w, view);
+  EXPECT_LT(times.workerEndedMs, kWorkerEndMs);
+  EXPECT_LT(times.closedMs, kDialogClosedMs);
+}
 
 TEST_F(BakeCancel, ACancelledTextureBakeKeepsTheLayersTheirNameAndTheView) {
   TxWidth = 1024;
@@ -170,11 +176,7 @@ TEST_F(BakeCancel, ACancelledTextureBakeKeepsTheLayersTheirNameAndTheView) {
   for (Stop how : {Stop::CancelButton, Stop::EscapeKey}) {
     SCOPED_TRACE(int(how));
     const CancelTimes times = CancelWhileRunning([this] { QTest::keyClick(W, Qt::Key_B, Qt::ControlModifier); }, how);
-    ExpectTextures(work);
-    EXPECT_EQ(W->StatusBarLabel2->toolTip(), "Texture: work.png");
-    ExpectPreview(*W, view);
-    EXPECT_LT(times.workerEndedMs, kWorkerEndMs);
-    EXPECT_LT(times.closedMs, kDialogClosedMs);
+    ExpectWorkKept(*W, work, view, times);
   }
   EXPECT_TRUE(messages.empty());
 }
@@ -208,11 +210,7 @@ TEST_F(BakeCancel, ACancelledShadeOrSumiBakeKeepsTheLayersTheirNameAndTheView) {
       else
         QTest::mouseClick(W->BtBake, Qt::LeftButton);
     }, c.how);
-    ExpectTextures(work);
-    EXPECT_EQ(W->StatusBarLabel2->toolTip(), "Texture: work.png");
-    ExpectPreview(*W, view);
-    EXPECT_LT(times.workerEndedMs, kWorkerEndMs);
-    EXPECT_LT(times.closedMs, kDialogClosedMs);
+    ExpectWorkKept(*W, work, view, times);
   }
   EXPECT_TRUE(messages.empty());
 }

@@ -14,20 +14,14 @@
 #include "platform/random.h"
 #include "platform/thread_pool.h"
 #include "support/heap_bytes.h"
+#include "support/quadrants.h"
 
 namespace {
 
 const TDbl3D kLight{0.3, 0.5, -1}, kEye{0.2, -0.3, -1};
 
 // 64 x 64 in four colours, one per quadrant.
-Bitmap QuadrantSource() {
-  Bitmap b(64, 64);
-  BitmapData d = b.Map(MapAccess::Write);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x)
-      d.SetPixel(x, y, y < 32 ? (x < 32 ? 0xFFFF0000u : 0xFF00FF00u) : (x < 32 ? 0xFF0000FFu : 0xFFFFFF00u));
-  return b;
-}
+Bitmap QuadrantSource() { return QuadrantBitmap(64, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u); }
 
 // Every layer of every texture: flag and pixels.
 using TexturesState = std::vector<TTxLayer>;

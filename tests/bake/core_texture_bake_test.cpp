@@ -5,6 +5,7 @@
 #include "bake/texture_bake.h"
 #include "bake/texture_set.h"
 #include "core_support.h"
+#include "support/quadrants.h"
 
 namespace {
 
@@ -22,13 +23,7 @@ Bitmap RampSource() {
 }
 
 // 64 x 64 in four quadrants: red top left, green top right, blue bottom left, yellow bottom right.
-Bitmap QuadrantSource() {
-  Bitmap b(64, 64);
-  BitmapData d = b.Map(MapAccess::Write);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) d.SetPixel(x, y, y < 32 ? (x < 32 ? kRed : kGreen) : (x < 32 ? kBlue : kYellow));
-  return b;
-}
+Bitmap QuadrantSource() { return QuadrantBitmap(64, kRed, kGreen, kBlue, kYellow); }
 
 TAlphaColor LayerPixel(int g, int layer, int x, int y) { return Textures[g]->Tx[layer].bmp.Map().GetPixel(x, y); }
 

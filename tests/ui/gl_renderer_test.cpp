@@ -10,6 +10,7 @@
 #include <QOpenGLFramebufferObject>
 
 #include "ui/test_models.h"
+#include "support/quadrants.h"
 #include "ui/viewport_meshes.h"
 
 namespace {
@@ -24,14 +25,7 @@ Bitmap Solid(int w, int h, TAlphaColor c) {
 }
 
 // 8 x 8 texels: top left red, top right green, bottom left blue, bottom right white.
-Bitmap Quadrants() {
-  Bitmap b(8, 8);
-  BitmapData m = b.Map(MapAccess::Write);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x)
-      m.SetPixel(x, y, y < 4 ? (x < 4 ? 0xFFFF0000u : 0xFF00FF00u) : (x < 4 ? 0xFF0000FFu : 0xFFFFFFFFu));
-  return b;
-}
+Bitmap Quadrants() { return QuadrantBitmap(8, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu); }
 
 // The renderer on a context of its own, drawing into a 64 x 48 framebuffer; camera at -5.
 class GLRendererTest : public ::testing::Test {

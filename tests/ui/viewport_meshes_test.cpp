@@ -9,6 +9,7 @@
 #include "platform/random.h"
 #include "settings/settings.h"
 #include "ui/test_models.h"
+#include "support/quadrants.h"
 
 namespace {
 
@@ -235,14 +236,7 @@ constexpr TAlphaColor kTopLeft = 0xFFFF0000u, kTopRight = 0xFF0000FFu;
 constexpr TAlphaColor kBottomLeft = 0xFF00FF00u, kBottomRight = 0xFFFFFF00u;
 
 // 512 x 512 in four coloured quadrants.
-Bitmap Quadrants() {
-  Bitmap b(512, 512);
-  BitmapData m = b.Map(MapAccess::Write);
-  for (int y = 0; y < 512; ++y)
-    for (int x = 0; x < 512; ++x)
-      m.SetPixel(x, y, y < 256 ? (x < 256 ? kTopLeft : kTopRight) : (x < 256 ? kBottomLeft : kBottomRight));
-  return b;
-}
+Bitmap Quadrants() { return QuadrantBitmap(512, kTopLeft, kTopRight, kBottomLeft, kBottomRight); }
 
 class TilePreview : public ViewportMeshes {
  protected:
