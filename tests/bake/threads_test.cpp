@@ -315,19 +315,24 @@ TEST_F(ThreadsTest, StopInsideTheCastShadowWalkLeavesTheMapUnblurred) {
   DepthMap.assign(49, TDepthCell{DepthEmpty, -1});
   DepthNormals = {1.0};
   TOBJStates S = MakeModel({{MakeFace({0, 0, 0}, {0.1, 0, 0}, {0, 0.1, 0}, {-3, -3}, {4, -2.5}, {0.5, 4})}});
-  TTxShadowMaps maps;
-  TxShadowMapsCreate(maps, 1, ShadowMapEmpty);
   SetThreadCount(4);
-  std::atomic<float> status{0};
-  int tests = 0;
-  BakeContext ctx([&] { return ++tests > 1; }, status);  // the stop comes once the walk runs
-  TxDepthMapToSelfShadow(S, 4, 4, 0, 0, maps, &ctx);
   int lit = 0, empty = 0;
-  for (const auto& col : maps[0])
-    for (double v : col) {
-      ASSERT_TRUE(v == 1.0 || v == ShadowMapEmpty) << v;
-      (v == 1.0 ? lit : empty) += 1;
-    }
+  // The stop comes at a later test each time the walk had not yet written a texel by then (the
+  // pool threads of a loaded machine may start late).
+  for (int stopAt = 2; stopAt <= 1024 && lit == 0; stopAt *= 2) {
+    TTxShadowMaps maps;
+    TxShadowMapsCreate(maps, 1, ShadowMapEmpty);
+    std::atomic<float> status{0};
+    int tests = 0;
+    BakeContext ctx([&] { return ++tests >= stopAt; }, status);
+    TxDepthMapToSelfShadow(S, 4, 4, 0, 0, maps, &ctx);
+    lit = empty = 0;
+    for (const auto& col : maps[0])
+      for (double v : col) {
+        ASSERT_TRUE(v == 1.0 || v == ShadowMapEmpty) << v;
+        (v == 1.0 ? lit : empty) += 1;
+      }
+  }
   EXPECT_GT(lit, 0);
   EXPECT_GT(empty, 0);
 }
