@@ -51,6 +51,8 @@ bool TxVisibleGet() {
 bool TTxLayerBackup::Save(int Layer, int Count, const std::function<bool()>& stop) {
   if (Layer < 0 || Layer > 6) throw std::invalid_argument("layer must be 0 to 6");
   Release();
+  // The copies of an earlier bake may still be on their way back: not three layers per group.
+  WaitForBackgroundReleases();
   layer_ = Layer;
   const int n = Count < TxCount ? Count : TxCount;
   if (n <= 0) return true;

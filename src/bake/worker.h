@@ -29,7 +29,8 @@ class TWorkerThread {
 
   // Starts the thread; only the first call has an effect.
   void Start();
-  // Asks the stages to stop; each later stage is still entered and returns at its first test.
+  // Asks the bake to stop: a stage returns at its next test, and the bake ends without writing a
+  // layer that it had not begun (Conclude then puts back what it wrote).
   void Terminate() { FTerminated.store(true, std::memory_order_relaxed); }
   bool Terminated() const { return FTerminated.load(std::memory_order_relaxed); }
   // Waits until the thread has ended (at once when it was never started).

@@ -86,6 +86,7 @@ std::uint32_t BigDWord(const std::uint8_t* p) {
 // The reasons for refusing a file that the reader reports.
 const char kNotPSD[] = "not a PSD file";
 const char kCutShort[] = "the file ends before its image data";
+const char kDamaged[] = "its image data is damaged (a packed row too short for its pixels)";
 
 std::string ColorModeName(unsigned mode) {
   static const char* const kNames[] = {"bitmap", "greyscale", "indexed colour", "RGB",     "CMYK",
@@ -176,8 +177,8 @@ struct MergedImage {
 
 // Whether the file still holds the raw or packed data the merged image needs, checked before the
 // bitmap is allocated. Packed data must hold at least the shortest PackBits coding of every row
-// read: a row too short to fill itself marks a damaged file.
-bool MergedDataFits(const PSDInput& in, const MergedImage& m, int planes) {
+// read: a row too short to fill itself marks a damaged file, which refusal then names.
+bool MergedDataFits(const PSDInput& in, const MergedImage& m, int planes, std::string& refusal) {
   const std::int64_t row_length = PSDLineLength(m.layer.Width, m.depth);
   const std::int64_t rows = std::int64_t(planes) * m.layer.Height;
   if (m.compression == kRaw) return rows * row_length <= in.Remaining();
@@ -185,7 +186,10 @@ bool MergedDataFits(const PSDInput& in, const MergedImage& m, int planes) {
   std::int64_t total = 0;
   for (std::int64_t r = 0; r < rows; ++r) {
     const std::uint16_t n = m.row_bytes[std::size_t(r)];
-    if (n < least) return false;
+    if (n < least) {
+      refusal = kDamaged;
+      return false;
+    }
     total += n;
   }
   return total <= in.Remaining();
@@ -239,7 +243,8 @@ bool PSDLoadImage(PSDInput& in, MergedImage& m, int plane) {
   return true;
 }
 
-bool PSDLoadMergedBitmap(PSDInput& in, MergedImage& m, int channels) {
+// refusal receives why a file is not accepted when it is not data that runs out.
+bool PSDLoadMergedBitmap(PSDInput& in, MergedImage& m, int channels, std::string& refusal) {
   std::uint16_t compression = 0;
   if (!in.PSDToWord(compression)) return false;
   m.compression = compression;
@@ -259,7 +264,7 @@ bool PSDLoadMergedBitmap(PSDInput& in, MergedImage& m, int channels) {
     m.row_bytes.assign(std::size_t(table_rows), std::uint16_t(PSDLineLength(m.layer.Width, m.depth)));
   }
   const int planes = std::min(channels, kLoadedPlanes);
-  if (!MergedDataFits(in, m, planes)) return false;
+  if (!MergedDataFits(in, m, planes, refusal)) return false;
   VCLBitmapSet(m.layer.Bitmap, int(m.layer.Width), int(m.layer.Height));
   if (m.layer.Bitmap.IsEmpty()) return true;  // no pixels, nothing to read
   for (int c = 0; c < planes; ++c)
@@ -275,7 +280,8 @@ bool PSDLoadFrmoFile(const std::string& fileName, Bitmap& bitmap, std::string* r
   TPSDFile PSD;
   std::uint32_t section_length = 0, info_length = 0;
   std::int16_t layer_count = 0;
-  // Past the header and the colour mode data every refusal is data that runs out.
+  // Past the header and the colour mode data a refusal is data that runs out, unless a packed row
+  // is damaged.
   std::string why = kCutShort;
   const auto refuse = [&] {
     if (refusal) *refusal = why;
@@ -289,7 +295,7 @@ bool PSDLoadFrmoFile(const std::string& fileName, Bitmap& bitmap, std::string* r
   m.layer.Height = std::uint32_t(PSD.Height);
   m.color_mode = PSD.ColorMode;
   m.depth = PSD.Depth;
-  if (!PSDLoadMergedBitmap(in, m, PSD.Channels)) return refuse();
+  if (!PSDLoadMergedBitmap(in, m, PSD.Channels, why)) return refuse();
   bitmap = std::move(m.layer.Bitmap);
   return true;
 }

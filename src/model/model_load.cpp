@@ -3,6 +3,7 @@
 #include "model/dae_reader.h"
 #include "model/obj_reader.h"
 #include "model/sculpt_reader.h"
+#include "platform/file_stream.h"
 #include "platform/path_text.h"
 #include "settings/settings.h"
 
@@ -31,9 +32,17 @@ bool CSLoad(TOBJStates& S, const std::string& FileName, ProgressBar* PB) {
   }
   if (r == -1) {
     // Whoever picked the file learns why the sphere stands in for it; the OBJ and Collada readers
-    // have said so already.
-    if (ext != ".obj" && ext != ".dae")
-      ShowWarning("The file is not a model this program reads: " + refusal);
+    // have said so already. A file that cannot be opened says nothing about what it holds.
+    if (ext != ".obj" && ext != ".dae") {
+      std::string message;
+      try {
+        FileStream::OpenRead(FileName);
+        message = "The file is not a model this program reads: " + refusal;
+      } catch (const FileError& e) {
+        message = std::string("The model could not be loaded: ") + e.what();
+      }
+      ShowWarning(message);
+    }
     CSReset(S, PB);
   } else if (r == 2) {
     CSFNSetAll(S, PB);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <locale>
+#include <stdexcept>
 #include <system_error>
 
 const FormatSettings DotFormatSettings{'.'};
@@ -29,11 +30,9 @@ const FormatSettings& LocaleFormatSettings() {
 std::string FloatToStr(double value, const FormatSettings& fs) {
   if (std::isnan(value)) return "NAN";
   if (value == 0) return "0";  // also for -0
-  char buf[40];
+  char buf[40];  // room for 15 digits, sign, point and exponent
   // to_chars writes what "%.15g" writes in the C locale, whatever locale the C library is in.
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-  if (ec != std::errc()) return "NAN";  // cannot happen: 15 digits and an exponent fit
-  const int n = int(end - buf);
+  const int n = int(std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr - buf);
   std::string out;
   out.reserve(std::size_t(n));
   for (int i = 0; i < n; ++i) {
@@ -61,10 +60,9 @@ std::string FloatToStr(double value, const FormatSettings& fs) {
 }
 
 std::string FixedToStr(double value, int digits, const FormatSettings& fs) {
-  char buf[400];  // the widest double in fixed notation has 309 integer digits
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, digits);
-  if (ec != std::errc()) return FloatToStr(value, fs);
-  std::string text(buf, end);
+  if (digits < 0 || digits > 17) throw std::invalid_argument("FixedToStr: 0 to 17 decimals");
+  char buf[330];  // the widest double in fixed notation: 309 integer digits, sign, point, decimals
+  std::string text(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, digits).ptr);
   if (text.find('.') != std::string::npos) {
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();

@@ -21,7 +21,8 @@ extern const FormatSettings DotFormatSettings;
 // "1.5E-7") when the decimal exponent is below -4 or above 14. The separator comes from fs.
 std::string FloatToStr(double value, const FormatSettings& fs);
 // Fixed notation rounded to digits decimals, then without trailing zeros (an integral value has no
-// separator; "-0" is "0"). The separator comes from fs.
+// separator; "-0" is "0"). The separator comes from fs. digits must be 0 to 17
+// (std::invalid_argument).
 std::string FixedToStr(double value, int digits, const FormatSettings& fs);
 
 // Parses a floating-point text: optional surrounding blanks, a sign, digits with fs's separator,

@@ -453,6 +453,7 @@ void TGLRenderer::Render(const TFmxObject& root, const TCamera* camera, TAlphaCo
   }
   gl.glBindVertexArray(0);
   gl.glUseProgram(0);
+  gl.glFrontFace(GL_CCW);  // the context's default, as the other states leave at their defaults
   gl.glDisable(GL_CULL_FACE);
   gl.glDisable(GL_BLEND);
   gl.glDisable(GL_DEPTH_TEST);

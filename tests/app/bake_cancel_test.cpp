@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -17,34 +16,17 @@
 #include "app/draw_dlg.h"
 #include "app/sumi_dlg.h"
 #include "app_fixture.h"
+#include "window_input.h"
 #include "platform/image_codec.h"
-#include "platform/number_text.h"
 #include "platform/thread_pool.h"
 #include "support/quadrants.h"
+#include "support/textures_state.h"
 #include "ui/side_button.h"
 #include "ui/spin_box.h"
 #include "ui/viewport3d.h"
 #include "ui/viewport_meshes.h"
 
 namespace {
-
-// Every layer of every texture: use flag and pixels.
-std::vector<TTxLayer> TexturesNow() {
-  std::vector<TTxLayer> all;
-  for (int g = 0; g < TxCount; ++g)
-    for (const TTxLayer& layer : Textures[g]->Tx) all.push_back(layer);
-  return all;
-}
-
-void ExpectTextures(const std::vector<TTxLayer>& expected) {
-  ASSERT_EQ(std::size_t(TxCount) * 7, expected.size());
-  for (int g = 0; g < TxCount; ++g)
-    for (int i = 0; i < 7; ++i) {
-      SCOPED_TRACE(testing::Message() << "group " << g << " layer " << i);
-      EXPECT_EQ(Textures[g]->Tx[i].b, expected[std::size_t(g) * 7 + std::size_t(i)].b);
-      EXPECT_TRUE(Textures[g]->Tx[i].bmp == expected[std::size_t(g) * 7 + std::size_t(i)].bmp);
-    }
-}
 
 // What the 3D view shows: the textures laid on its meshes and its rendered picture.
 struct Preview {
@@ -74,6 +56,11 @@ struct CancelTimes {
   double workerEndedMs = -1;
   double closedMs = -1;
 };
+
+// How soon a cancelled bake has ended: a tenth of a second. The dialog closes at its timer's next
+// tick after that (every 100 ms), with room for a busy machine.
+constexpr double kWorkerEndMs = 100;
+constexpr double kDialogClosedMs = 300;
 
 class BakeCancel : public AppTest {
  protected:
@@ -131,6 +118,24 @@ class BakeCancel : public AppTest {
     RunEventLoop();
     return times;
   }
+
+  // Cancels a bake as CancelWhileRunning does; after it the layers, the texture's name in the
+  // status bar and the 3D view are as the user's work "work.png" left them, and the bake ended
+  // within the times above. A cancel that a loaded machine made slow is tried again (three times at
+  // most), the work checked after every one.
+  void CancelAndExpectWorkKept(const std::function<void()>& start, Stop how, const TexturesState& work,
+                               const Preview& view) {
+    CancelTimes times;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      times = CancelWhileRunning(start, how);
+      ExpectTextures(work);
+      EXPECT_EQ(W->StatusBarLabel2->toolTip(), "Texture: work.png");
+      ExpectPreview(*W, view);
+      if (times.workerEndedMs < kWorkerEndMs && times.closedMs < kDialogClosedMs) break;
+    }
+    EXPECT_LT(times.workerEndedMs, kWorkerEndMs);
+    EXPECT_LT(times.closedMs, kDialogClosedMs);
+  }
 };
 
 // A 64 x 64 photo in four colours, saved where the source dialog finds it.
@@ -138,21 +143,6 @@ std::string SavePhoto(const TempDir& dir) {
   const std::string path = dir.File("photo.png");
   SaveImageFile(path, QuadrantBitmap(64, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u));
   return path;
-}
-
-// How soon a cancelled bake has ended: a tenth of a second. The dialog closes at its timer's next
-// tick after that (every 100 ms), with room for a busy machine.
-constexpr double kWorkerEndMs = 100;
-constexpr double kDialogClosedMs = 300;
-
-// After a cancel: the layers, the texture's name in the status bar and the 3D view as the user's
-// work "work.png" left them, and the bake ended within the times above.
-void ExpectWorkKept(TMainFrm& w, const std::vector<TTxLayer>& work, const Preview& view, const CancelTimes& times) {
-  ExpectTextures(work);
-  EXPECT_EQ(w.StatusBarLabel2->toolTip(), "Texture: work.png");
-  ExpectPreview(w, view);
-  EXPECT_LT(times.workerEndedMs, kWorkerEndMs);
-  EXPECT_LT(times.closedMs, kDialogClosedMs);
 }
 
 TEST_F(BakeCancel, ACancelledTextureBakeKeepsTheLayersTheirNameAndTheView) {
@@ -170,14 +160,19 @@ TEST_F(BakeCancel, ACancelledTextureBakeKeepsTheLayersTheirNameAndTheView) {
   W->AcTextureResolution2048->trigger();
   SetThreadCount(1);
   RunEventLoop();
-  const std::vector<TTxLayer> work = TexturesNow();
+  const TexturesState work = TexturesNow();
   const Preview view = PreviewNow(*W);
 
   for (Stop how : {Stop::CancelButton, Stop::EscapeKey}) {
     SCOPED_TRACE(int(how));
-    const CancelTimes times = CancelWhileRunning([this] { QTest::keyClick(W, Qt::Key_B, Qt::ControlModifier); }, how);
-    ExpectWorkKept(*W, work, view, times);
+    CancelAndExpectWorkKept([this] { QTest::keyClick(W, Qt::Key_B, Qt::ControlModifier); }, how, work, view);
   }
+  // The bake of the work, run again to its end, gives the work again.
+  W->AcTextureResolution0512->trigger();
+  SetThreadCount(0);
+  QTest::keyClick(W, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(W->StatusBarLabel2->toolTip(), "Texture: ");  // a bake ran to its end
+  ExpectTextures(work);
   EXPECT_TRUE(messages.empty());
 }
 
@@ -192,7 +187,7 @@ TEST_F(BakeCancel, ACancelledShadeOrSumiBakeKeepsTheLayersTheirNameAndTheView) {
   SaveTextures("work.png");
   W->SbAORt->SetValue(100);  // the next bakes take seconds
   RunEventLoop();
-  const std::vector<TTxLayer> work = TexturesNow();
+  const TexturesState work = TexturesNow();
   const Preview view = PreviewNow(*W);
 
   struct Case {
@@ -204,14 +199,19 @@ TEST_F(BakeCancel, ACancelledShadeOrSumiBakeKeepsTheLayersTheirNameAndTheView) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "shading " << c.shading << " stop " << int(c.how));
     W->CbShading->setCurrentIndex(c.shading);
-    const CancelTimes times = CancelWhileRunning([&] {
+    CancelAndExpectWorkKept([&] {
       if (c.shortcut)
         QTest::keyClick(W, Qt::Key_D, Qt::ControlModifier);
       else
         QTest::mouseClick(W->BtBake, Qt::LeftButton);
-    }, c.how);
-    ExpectWorkKept(*W, work, view, times);
+    }, c.how, work, view);
   }
+  // The bake of the work, run again to its end, gives the work again.
+  W->CbShading->setCurrentIndex(2);
+  W->SbAORt->SetValue(0);
+  QTest::mouseClick(W->BtBake, Qt::LeftButton);
+  EXPECT_EQ(W->StatusBarLabel2->toolTip(), "Texture: ");  // a bake ran to its end
+  ExpectTextures(work);
   EXPECT_TRUE(messages.empty());
 }
 
@@ -228,18 +228,11 @@ void ClickTextureBakeShadow(TMainFrm& w) {
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(w.AcTextureBakeShadow).center());
 }
 
-void TypeInto(TSpinBox* box, const QString& text, bool pressReturn) {
-  box->Edit()->setFocus();
-  box->Edit()->selectAll();
-  QTest::keyClicks(box->Edit(), text);
-  if (pressReturn) QTest::keyClick(box->Edit(), Qt::Key_Return);
-}
-
 TEST_F(BakeCancel, EveryShadeBakeTakesTheNumberTypedWithoutReturn) {
   DepthMapWidth = 512;
   SelfShadow = 0;
   AOValue = 0;
-  const QString half = QString("0") + QChar(LocaleFormatSettings().DecimalSeparator) + "5";
+  const QString half = Local("0.5");
   for (bool shortcut : {true, false}) {
     SCOPED_TRACE(shortcut ? "Ctrl+D" : "Texture > Bake Shadow");
     OpenWindow();

@@ -182,6 +182,12 @@ TEST_F(PlacementEdit, ANegativeSizeMirrorsThePictureInsideItsFrame) {
        {{1.4, 0.15, 'G'}, {-0.25, -1.35, 'M'}}, {{0.85, -0.2, 'G'}, {0.1, -0.3, 'M'}}},
       {"Y Size -2: the first row at the bottom edge", false, {-1.5, 1.6, 2, -2},
        {{0.15, 1.4, 'G'}, {-1.35, -0.25, 'M'}}, {{-0.2, 0.85, 'G'}, {-0.3, 0.1, 'M'}}},
+      {"X Size -1.55, within the box's range", true, {1.6, -1.5, -1.55, 2},
+       {{1.45, 0.2, 'G'}, {0.2, -1.35, 'M'}}, {{0.9, -0.2, 'G'}, {0.3, -0.3, 'M'}}},
+      {"both sizes -2, split across", true, {1.6, 0.5, -2, -2},
+       {{1.4, 0.15, 'G'}, {-0.25, -1.35, 'M'}}, {{0.85, -0.2, 'G'}, {0.1, -0.3, 'M'}}},
+      {"both sizes -2, split down", false, {0.5, 1.6, -2, -2},
+       {{0.15, 1.4, 'G'}, {-1.35, -0.25, 'M'}}, {{-0.2, 0.85, 'G'}, {-0.3, 0.1, 'M'}}},
   };
   int n = 0;
   for (const auto& c : cases) {

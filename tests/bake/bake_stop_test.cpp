@@ -15,6 +15,7 @@
 #include "platform/thread_pool.h"
 #include "support/heap_bytes.h"
 #include "support/quadrants.h"
+#include "support/textures_state.h"
 
 namespace {
 
@@ -22,27 +23,6 @@ const TDbl3D kLight{0.3, 0.5, -1}, kEye{0.2, -0.3, -1};
 
 // 64 x 64 in four colours, one per quadrant.
 Bitmap QuadrantSource() { return QuadrantBitmap(64, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u); }
-
-// Every layer of every texture: flag and pixels.
-using TexturesState = std::vector<TTxLayer>;
-
-TexturesState Snapshot() {
-  TexturesState s;
-  for (int g = 0; g < TxCount; ++g)
-    for (const TTxLayer& layer : Textures[g]->Tx) s.push_back(layer);
-  return s;
-}
-
-void ExpectTextures(const TexturesState& expected) {
-  ASSERT_EQ(std::size_t(TxCount) * 7, expected.size());
-  for (int g = 0; g < TxCount; ++g)
-    for (int i = 0; i < 7; ++i) {
-      SCOPED_TRACE(testing::Message() << "group " << g << " layer " << i);
-      const TTxLayer& want = expected[std::size_t(g) * 7 + std::size_t(i)];
-      EXPECT_EQ(Textures[g]->Tx[i].b, want.b);
-      EXPECT_TRUE(Textures[g]->Tx[i].bmp == want.bmp);
-    }
-}
 
 class BakeStopTest : public BakeCoreTest {
  protected:
@@ -113,10 +93,10 @@ TEST_F(BakeStopTest, AStoppedBakeLeavesEveryLayerAsItWasAndTheNextOneAsIfUninter
     UseSettingsOf(kind);
     TOBJStates m = MakeSphere(kGroups);
     UsersWork(kGroups);
-    const TexturesState work = Snapshot();
+    const TexturesState work = TexturesNow();
     RandomSeed(7);  // ambient occlusion draws its pattern from the process-wide generator
     ASSERT_TRUE(RunWorker(*MakeWorker(kind, m)));
-    const TexturesState uninterrupted = Snapshot();
+    const TexturesState uninterrupted = TexturesNow();
     const int layer = kind == Kind::Sunrays || kind == Kind::XRay ? VeDir : 6;
     for (int g = 0; g < kGroups; ++g) {
       // The bake changes the layer in every group: a stop that kept any of its work would show.
@@ -184,7 +164,7 @@ TEST_F(BakeStopTest, OnlyABakeThatRanToItsEndKeepsWhatItWrote) {
   for (ScribblingWorker::End end : {ScribblingWorker::Finish, ScribblingWorker::WaitForStop, ScribblingWorker::Fail}) {
     SCOPED_TRACE(int(end));
     UsersWork(3);
-    const TexturesState work = Snapshot();
+    const TexturesState work = TexturesNow();
     ScribblingWorker w(3, 3, end);
     if (end == ScribblingWorker::Finish) {
       w.Start();

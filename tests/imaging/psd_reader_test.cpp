@@ -198,6 +198,7 @@ TEST(PsdReader, HostileLengthsAndCountsAreRefused) {
   struct Case {
     const char* name;
     Bytes bytes;
+    bool damaged = false;  // a packed row too short for its pixels, else data that runs out
   };
   const Bytes good = PsdBytes(Rgb(3, 1));
   auto patched = [&](std::size_t at, std::initializer_list<std::uint8_t> v) {
@@ -217,13 +218,13 @@ TEST(PsdReader, HostileLengthsAndCountsAreRefused) {
       {"resources past the end", patched(30, {0x7F, 0xFF, 0xFF, 0xFF})},
       {"layer section past the end", patched(34, {0xFF, 0xFF, 0xFF, 0xF0})},
       {"row byte count past the end", patched(40, {0x7F, 0xFF})},
-      {"row too short to fill itself", patched(40, {0x00, 0x01})},
+      {"row too short to fill itself", patched(40, {0x00, 0x01}), true},
       {"truncated rows", Bytes(good.begin(), good.end() - 1)},
       {"truncated header", Bytes(good.begin(), good.begin() + 20)},
       {"no compression field", Bytes(good.begin(), good.begin() + 39)},
       {"count table cut", Bytes(good.begin(), good.begin() + 45)},
       {"30000 x 30000 PackBits without a table", PsdBytes(huge)},
-      {"30000 x 30000 PackBits with empty rows", huge_packbits},
+      {"30000 x 30000 PackBits with empty rows", huge_packbits, true},
       {"30000 x 30000 raw with no rows", PsdBytes(huge_raw)},
       {"empty file", {}},
   };
@@ -233,8 +234,12 @@ TEST(PsdReader, HostileLengthsAndCountsAreRefused) {
     const LoadResult r = Load(dir, c.bytes, before);
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.bmp, before) << c.name;
-    // Data that runs out is said so; a file too short for its signature is no PSD file.
-    EXPECT_EQ(r.refusal, c.bytes.size() < 4 ? "not a PSD file" : "the file ends before its image data") << c.name;
+    // Data that runs out is said so, and damaged rows; a file too short for its signature is no PSD
+    // file.
+    EXPECT_EQ(r.refusal, c.bytes.size() < 4 ? "not a PSD file"
+                         : c.damaged        ? "its image data is damaged (a packed row too short for its pixels)"
+                                            : "the file ends before its image data")
+        << c.name;
   }
 }
 

@@ -147,6 +147,15 @@ TEST_F(ModelLoad, FallbacksToTheSphere) {
     // The sphere has its normals.
     EXPECT_NEAR(Dbl3DDot(S.CS[0].f[100].n[0], S.CS[0].f[100].n[0]), 1, 1e-12) << c.name;
   }
+  // A file that cannot be opened is not said to be no model.
+  for (const char* name : {"gone.png", "gone.jpg"}) {
+    Load(Path(name));
+    EXPECT_TRUE(IsSphere()) << name;
+    EXPECT_FALSE(loaded) << name;
+    ASSERT_EQ(warnings.size(), 1u) << name;
+    EXPECT_EQ(warnings[0].rfind("The model could not be loaded: Cannot open file \"" + Path(name) + "\"", 0), 0u)
+        << warnings[0];
+  }
   Load(Sculpt("s.png", 300, 200));
   EXPECT_TRUE(IsSphere());
   EXPECT_FALSE(loaded);
