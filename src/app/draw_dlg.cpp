@@ -46,7 +46,6 @@ bool TDrawDlg::Run(std::unique_ptr<TWorkerThread> worker) {
   // The dialog is modal, so a second bake cannot be asked for while one runs; a worker that
   // still existed would be waited for here and its layers written twice.
   if (Worker) return false;
-  Completed = false;
   BtCancel->setEnabled(true);
   ProgressBar1->setValue(0);
   Worker = std::move(worker);
@@ -57,8 +56,8 @@ bool TDrawDlg::Run(std::unique_ptr<TWorkerThread> worker) {
     throw;
   }
   Timer1->start();
-  exec();
-  return Completed;
+  // The timer closes the dialog with Accepted only for a bake that ran to its end.
+  return exec() == QDialog::Accepted;
 }
 
 void TDrawDlg::Timer1Timer() {
@@ -70,10 +69,10 @@ void TDrawDlg::Timer1Timer() {
   // Ended. Every Cancel while the dialog showed counts, also one that came after the last stage:
   // such a bake, and one ended by an exception in a stage (for example no memory for the depth
   // map), leaves the textures as they were, and nothing is reported.
-  Completed = Worker->Conclude();
+  const bool completed = Worker->Conclude();
   Worker.reset();
   Timer1->stop();
-  done(QDialog::Accepted);
+  done(completed ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void TDrawDlg::BtCancelClick() {

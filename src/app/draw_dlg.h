@@ -45,5 +45,4 @@ class TDrawDlg : public QDialog {
  private:
   bool Run(std::unique_ptr<TWorkerThread> worker);
   std::unique_ptr<TWorkerThread> Worker;
-  bool Completed = false;  // how the last worker ended: ran to its end
 };

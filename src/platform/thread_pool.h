@@ -38,32 +38,28 @@ inline std::size_t PartBegin(std::size_t total, std::size_t parts, std::size_t p
   return total / parts * part + (part < total % parts ? part : total % parts);
 }
 
+// block(begin, end) over [0, n) in blocks of about 64K values, spread over the pool threads; a
+// range of one block or less runs at once on the calling thread.
+template <class Block>
+void ParallelBlocks(std::size_t n, Block&& block) {
+  constexpr std::size_t kSerial = std::size_t(1) << 16;
+  if (n <= kSerial) {
+    block(std::size_t(0), n);
+    return;
+  }
+  const std::size_t parts = (n + kSerial - 1) / kSerial;
+  ParallelFor(parts, [&](std::size_t p) { block(PartBegin(n, parts, p), PartBegin(n, parts, p + 1)); });
+}
+
 // dst[i] := src[i] for the n values (the ranges must not overlap), large blocks spread over the
 // pool threads.
 template <class T>
 void ParallelCopy(const T* src, std::size_t n, T* dst) {
-  constexpr std::size_t kSerial = std::size_t(1) << 16;
-  const std::size_t parts = (n + kSerial - 1) / kSerial;
-  if (parts <= 1) {
-    std::copy(src, src + n, dst);
-    return;
-  }
-  ParallelFor(parts, [&](std::size_t p) {
-    std::copy(src + PartBegin(n, parts, p), src + PartBegin(n, parts, p + 1), dst + PartBegin(n, parts, p));
-  });
+  ParallelBlocks(n, [&](std::size_t begin, std::size_t end) { std::copy(src + begin, src + end, dst + begin); });
 }
 
 // Every one of the n values at data := value, large blocks spread over the pool threads.
 template <class T>
 void ParallelFill(T* data, std::size_t n, const T& value) {
-  constexpr std::size_t kSerial = std::size_t(1) << 16;
-  if (n <= kSerial) {
-    for (std::size_t i = 0; i < n; ++i) data[i] = value;
-    return;
-  }
-  const std::size_t parts = (n + kSerial - 1) / kSerial;
-  ParallelFor(parts, [&](std::size_t p) {
-    const std::size_t end = PartBegin(n, parts, p + 1);
-    for (std::size_t i = PartBegin(n, parts, p); i < end; ++i) data[i] = value;
-  });
+  ParallelBlocks(n, [&](std::size_t begin, std::size_t end) { std::fill(data + begin, data + end, value); });
 }
