@@ -138,10 +138,10 @@ class BakeCancel : public AppTest {
   }
 };
 
-// A 64 x 64 photo in four colours, saved where the source dialog finds it.
+// The four-colour photo, saved where the source dialog finds it.
 std::string SavePhoto(const TempDir& dir) {
   const std::string path = dir.File("photo.png");
-  SaveImageFile(path, QuadrantBitmap(64, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u));
+  SaveImageFile(path, QuadrantPhoto());
   return path;
 }
 

@@ -21,9 +21,6 @@ namespace {
 
 const TDbl3D kLight{0.3, 0.5, -1}, kEye{0.2, -0.3, -1};
 
-// 64 x 64 in four colours, one per quadrant.
-Bitmap QuadrantSource() { return QuadrantBitmap(64, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u); }
-
 class BakeStopTest : public BakeCoreTest {
  protected:
   void TearDown() override {
@@ -63,7 +60,7 @@ const char* Name(Kind k) {
 
 void UseSettingsOf(Kind k) {
   VeDir = 0;
-  SourceBitmaps[0].Assign(QuadrantSource());
+  SourceBitmaps[0].Assign(QuadrantPhoto());
   SourcePlacements[0] = {-1, -1, 2, 2};
   BakeType = k == Kind::XRay ? 1 : 0;
   ShadingType = k == Kind::Sumi ? 3 : 2;

@@ -11,8 +11,6 @@ namespace {
 
 using TextureBakeTest = BakeCoreTest;
 
-constexpr TAlphaColor kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kYellow = 0xFFFFFF00u;
-
 // Source pixel (x, y): R 10x + 100y, G 50, B 20y, A 255 - x.
 Bitmap RampSource() {
   Bitmap b(5, 3);
@@ -21,9 +19,6 @@ Bitmap RampSource() {
     for (int x = 0; x < 5; ++x) d.SetPixel(x, y, MakeColor(255 - x, 10 * x + 100 * y, 50, 20 * y));
   return b;
 }
-
-// 64 x 64 in four quadrants: red top left, green top right, blue bottom left, yellow bottom right.
-Bitmap QuadrantSource() { return QuadrantBitmap(64, kRed, kGreen, kBlue, kYellow); }
 
 TAlphaColor LayerPixel(int g, int layer, int x, int y) { return Textures[g]->Tx[layer].bmp.Map().GetPixel(x, y); }
 
@@ -93,7 +88,7 @@ class ProjectionTest : public BakeCoreTest {
     VeDir = 0;
     RegCheck();
     TxWidth = 16;  // RegCheck only knows the three real sizes
-    SourceBitmaps[0].Assign(QuadrantSource());
+    SourceBitmaps[0].Assign(QuadrantPhoto());
   }
   std::atomic<bool> stop{false};
   std::atomic<float> status{0};
@@ -249,7 +244,7 @@ class SphereBakeTest : public BakeCoreTest {
     RegCheck();
     CSReset(sphere, nullptr);
     TxCreate(1);
-    SourceBitmaps[0].Assign(QuadrantSource());
+    SourceBitmaps[0].Assign(QuadrantPhoto());
   }
   // The texel of the sphere point at longitude phi and polar angle theta.
   static TAlphaColor At(double phi, double theta) {

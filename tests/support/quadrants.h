@@ -14,3 +14,8 @@ inline Bitmap QuadrantBitmap(int side, TAlphaColor topLeft, TAlphaColor topRight
       d.SetPixel(x, y, y < half ? (x < half ? topLeft : topRight) : (x < half ? bottomLeft : bottomRight));
   return b;
 }
+
+// The four-colour photo the bake tests project: 64 x 64, red top left, green top right, blue
+// bottom left, yellow bottom right.
+inline constexpr TAlphaColor kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kYellow = 0xFFFFFF00u;
+inline Bitmap QuadrantPhoto() { return QuadrantBitmap(64, kRed, kGreen, kBlue, kYellow); }
