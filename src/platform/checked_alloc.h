@@ -4,10 +4,25 @@
 // It asks for memory with the non-throwing operator new and throws std::bad_alloc itself, so a
 // failed allocation is an ordinary exception in every build (sanitizer runtimes otherwise abort
 // the process when a throwing new fails).
+//
+// It also counts the bytes it holds, and a limit on them can be set: tests stand in for a machine
+// with less memory this way, whatever memory this one has.
+#include <atomic>
 #include <cstddef>
 #include <new>
 #include <utility>
 #include <vector>
+
+namespace checked_alloc_detail {
+inline std::atomic<std::size_t> bytes_held{0};
+inline std::atomic<std::size_t> bytes_limit{std::size_t(-1)};
+}  // namespace checked_alloc_detail
+
+// The bytes that the checked allocators hold at this moment, over all threads.
+inline std::size_t CheckedBytesHeld() { return checked_alloc_detail::bytes_held.load(); }
+// From now on an allocation fails (std::bad_alloc) when the bytes held would exceed limit;
+// std::size_t(-1), the default, is no limit. Memory already held stays.
+inline void SetCheckedBytesLimit(std::size_t limit) { checked_alloc_detail::bytes_limit.store(limit); }
 
 template <class T>
 struct CheckedAllocator {
@@ -17,12 +32,21 @@ struct CheckedAllocator {
   CheckedAllocator(const CheckedAllocator<U>&) noexcept {}
 
   T* allocate(std::size_t n) {
+    using namespace checked_alloc_detail;
     if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
-    void* p = ::operator new(n * sizeof(T), std::nothrow);
-    if (!p) throw std::bad_alloc();
+    const std::size_t bytes = n * sizeof(T);
+    const std::size_t held = bytes_held.fetch_add(bytes) + bytes;
+    void* p = held < bytes || held > bytes_limit.load() ? nullptr : ::operator new(bytes, std::nothrow);
+    if (!p) {
+      bytes_held.fetch_sub(bytes);
+      throw std::bad_alloc();
+    }
     return static_cast<T*>(p);
   }
-  void deallocate(T* p, std::size_t) noexcept { ::operator delete(p); }
+  void deallocate(T* p, std::size_t n) noexcept {
+    ::operator delete(p);
+    checked_alloc_detail::bytes_held.fetch_sub(n * sizeof(T));
+  }
 
   template <class U>
   bool operator==(const CheckedAllocator<U>&) const noexcept { return true; }
