@@ -14,12 +14,12 @@ int FileExt(const std::string& FileName) {
   return 3;
 }
 
-void TFMXBitmapEx::LoadFromFileEx(const std::string& AFileName, float Rotate) {
+void TFMXBitmapEx::LoadFromFileEx(const std::string& AFileName, float Rotate, ImageOrientation orientation) {
   // Why no image came of the file; the codecs raise their own errors.
   std::string refusal;
   switch (FileExt(AFileName)) {
     case 0:
-      LoadImageFile(AFileName, *this);
+      LoadImageFile(AFileName, *this, orientation);
       break;
     case 1:
       PSDLoadFrmoFile(AFileName, *this, &refusal);

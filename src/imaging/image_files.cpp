@@ -18,7 +18,8 @@ const char kSaveAuthor[] = "ZAREN PROJECT Ver.3.0";
 int BitmapFromFile(const std::string& FileName, Bitmap& bmp, std::string* error) {
   try {
     TFMXBitmapEx B;
-    B.LoadFromFileEx(FileName, 0);
+    // Each pixel's place on the map's grid says which vertex it is.
+    B.LoadFromFileEx(FileName, 0, ImageOrientation::AsStored);
     bmp.Assign(B);
     return B.Author == kOwnAuthor ? 1 : 0;
   } catch (const std::exception& e) {

@@ -60,6 +60,12 @@ bool PSDFillPrm(TPSDFile& PSD);
 // any file of that name only when complete. Raises FileError when a layer is larger than
 // kPSDMaxSide or the file cannot be written.
 bool PSDLayerSave(const std::string& fileName, TPSDFile& PSD);
+// As above, but with merged as the file's merged image instead of the layers drawn over white:
+// for layer lists that hold more than the picture they stand for (a texture's grid layer, which
+// editors show as a layer but which is no part of the texture). merged's alpha is not written.
+// Also false, and no file touched, when merged is not the file's size (the largest layer width
+// and height).
+bool PSDLayerSave(const std::string& fileName, TPSDFile& PSD, const Bitmap& merged);
 
 // Writes a single-image file from the bitmap's R, G and B bytes (alpha dropped), with a layer
 // section that holds no layers. Same file handling and errors as PSDLayerSave; true when written.

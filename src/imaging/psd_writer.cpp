@@ -274,16 +274,35 @@ Bitmap VCLPSDMargedImage(const TPSDFile& PSD) {
   return merged;
 }
 
-bool PSDLayerSave(const std::string& fileName, TPSDFile& PSD) {
-  if (!PSDFillPrm(PSD)) return false;
+namespace {
+
+// Writes a layer list that PSDFillPrm has completed; the merged image is merged, or the layers
+// drawn over white when it is null (made only once the layers are written).
+void WriteLayeredFile(const std::string& fileName, const TPSDFile& PSD, const Bitmap* merged) {
   CheckSize(fileName, PSD.Width, PSD.Height);
   AtomicFileWriter file(fileName);
   PSDStream out(file.Stream());
   PSDSaveStart(out, PSD.Height, PSD.Width, PSD.Depth);
   WriteLayerAndMaskInfo(out, PSD);
-  PSDSaveMergedPixelData(out, VCLPSDMargedImage(PSD));
+  if (merged)
+    PSDSaveMergedPixelData(out, *merged);
+  else
+    PSDSaveMergedPixelData(out, VCLPSDMargedImage(PSD));
   out.Flush();
   file.Commit(true);
+}
+
+}  // namespace
+
+bool PSDLayerSave(const std::string& fileName, TPSDFile& PSD) {
+  if (!PSDFillPrm(PSD)) return false;
+  WriteLayeredFile(fileName, PSD, nullptr);
+  return true;
+}
+
+bool PSDLayerSave(const std::string& fileName, TPSDFile& PSD, const Bitmap& merged) {
+  if (!PSDFillPrm(PSD) || merged.Width() != PSD.Width || merged.Height() != PSD.Height) return false;
+  WriteLayeredFile(fileName, PSD, &merged);
   return true;
 }
 

@@ -46,8 +46,12 @@ bool TTxClass::TxToFilePSD(std::string& fn) const {
     GridDraw(PSD.Layer[k].Bitmap);
     PSD.Layer[k].Name = "Grid";
   }
-  return WriteToFreeName(fn, ExtractFileExt(fn),
-                         [&PSD](const std::string& path) { return PSDLayerSave(path, PSD); });
+  // Viewers and Texture > Open read the merged image: it is the texture as the merged export
+  // writes it, without the grid, which stays a layer of its own.
+  const Bitmap merged = MeargedBitmap32(false);
+  return WriteToFreeName(fn, ExtractFileExt(fn), [&PSD, &merged](const std::string& path) {
+    return PSDLayerSave(path, PSD, merged);
+  });
 }
 
 bool TTxClass::TxFromFile(const std::string& fn, int i, std::string* error) {

@@ -43,11 +43,11 @@ class TTxClass {
   // BkColor); with isGridDraw the texture grid on top while MeshTexure is on.
   Bitmap MeargedBitmap32(bool isGridDraw) const;
 
-  // Saves the texture under a free name: a layered PSD when fn ends in ".psd" (any case),
-  // otherwise the merged texture without grid as PNG (".png", any case) or 32-bit TGA. fn returns
-  // the name chosen for the file. Write failures raise (nothing half-written is left under a
-  // user's name, and no existing file is destroyed); the result is false when the PSD writer
-  // refuses the layer list.
+  // Saves the texture under a free name: a layered PSD when fn ends in ".psd" (any case), whose
+  // merged image is the merged texture without grid, otherwise that merged texture as PNG
+  // (".png", any case) or 32-bit TGA. fn returns the name chosen for the file. Write failures
+  // raise (nothing half-written is left under a user's name, and no existing file is destroyed);
+  // the result is false when the PSD writer refuses the layer list.
   bool TxToFile(std::string& fn);
   // Loads an image file stretched to TxWidth x TxWidth into layer i and marks it in use. False,
   // with the layer unchanged, for i outside 0..6 and for a file that gives no image (missing,

@@ -32,16 +32,16 @@ bool IsCodecExtension(const std::string& extension) {
   return WriterFormat(LowerCaseAscii(ExtractFileExt(extension))) != nullptr;
 }
 
-void LoadImageFile(const std::string& path, Bitmap& bmp) {
+void LoadImageFile(const std::string& path, Bitmap& bmp, ImageOrientation orientation) {
   const std::string data = ReadWholeFile(path);
   try {
-    LoadImageData(data.data(), data.size(), bmp);
+    LoadImageData(data.data(), data.size(), bmp, orientation);
   } catch (const ImageCodecError& e) {
     throw ImageCodecError(path + ": " + e.what());
   }
 }
 
-void LoadImageData(const void* data, std::size_t size, Bitmap& bmp) {
+void LoadImageData(const void* data, std::size_t size, Bitmap& bmp, ImageOrientation orientation) {
   if (size > std::size_t(std::numeric_limits<int>::max()))
     throw ImageCodecError("image data too large");
   // The bytes are only read, never changed: wrapping them avoids a copy.
@@ -52,6 +52,7 @@ void LoadImageData(const void* data, std::size_t size, Bitmap& bmp) {
   static const bool limit_set = (QImageReader::setAllocationLimit(kAllocationLimitMB), true);
   (void)limit_set;
   QImageReader reader(&buffer);
+  reader.setAutoTransform(orientation == ImageOrientation::Upright);
   const QSize declared = reader.size();
   if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxPixels)
     throw ImageCodecError("image too large");

@@ -17,11 +17,20 @@ class ImageCodecError : public std::runtime_error {
 // case-insensitive, with the dot).
 bool IsCodecExtension(const std::string& extension);
 
+// Which way up an image loads. Upright: turned and mirrored as its orientation tag says, so that a
+// photo taken with the camera held upright comes upright. The tag is taken where Qt's reader of
+// the data reports it: JPEG (Exif) and TIFF data; PNG (also with an eXIf chunk), BMP and the
+// other kinds load as stored. AsStored: the pixels as the file stores them, for images whose
+// pixel positions carry data (sculpt maps).
+enum class ImageOrientation { Upright, AsStored };
+
 // Loads an image file into bmp (resized to the image). Raises FileError when the file cannot be
 // read and ImageCodecError when it is not a decodable image; bmp is then unchanged.
-void LoadImageFile(const std::string& path, Bitmap& bmp);
+void LoadImageFile(const std::string& path, Bitmap& bmp,
+                   ImageOrientation orientation = ImageOrientation::Upright);
 // As LoadImageFile, from bytes in memory.
-void LoadImageData(const void* data, std::size_t size, Bitmap& bmp);
+void LoadImageData(const void* data, std::size_t size, Bitmap& bmp,
+                   ImageOrientation orientation = ImageOrientation::Upright);
 
 // Saves bmp in the format its extension names (PNG, JPEG or BMP), un-premultiplying the colour.
 // The file is written through a temporary file and moved into place when complete (an existing

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QEventLoop>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
 #include <deque>
@@ -16,6 +17,7 @@
 #include "app/app_windows.h"
 #include "app/dialog_test_support.h"
 #include "app/main_frm.h"
+#include "app/texture_dlg.h"
 #include "app/source_pane.h"
 #include "bake/sources.h"
 #include "bake/texture_set.h"
@@ -23,6 +25,7 @@
 #include "support/temp_dir.h"
 #include "ui/file_dialogs.h"
 #include "ui/os_helpers.h"
+#include "ui/side_button.h"
 
 // Lets the event loop run (and wait, so the idle pass runs) for ms milliseconds.
 inline void RunEventLoop(int ms = 30) {
@@ -89,6 +92,17 @@ class AppTest : public ::testing::Test {
   // The next file dialog chooses path (with filter number filter).
   void AnswerFileDialog(const std::string& path, int filter = 1) {
     fileAnswers.push_back({true, path, filter});
+  }
+
+  // Texture > Open path into the top layer of group 0, which the texture dialog offers first.
+  const Bitmap& OpenIntoTopLayer(const std::string& path) {
+    const auto answer = WhenModal([](QDialog&) {
+      QTest::mouseClick(TextureDlg->SideBtn[5], Qt::LeftButton);
+      QTest::mouseClick(TextureDlg->Button1, Qt::LeftButton);
+    });
+    AnswerFileDialog(path);
+    W->AcTextureOpen->trigger();
+    return Textures[0]->Tx[5].bmp;
   }
 
   TempDir config;

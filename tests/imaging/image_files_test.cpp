@@ -9,6 +9,8 @@
 #include "imaging/psd.h"
 #include "imaging/tga.h"
 #include "platform/image_codec.h"
+#include "support/exif_jpeg.h"
+#include "support/quadrants.h"
 #include "support/temp_dir.h"
 #include "settings/settings.h"
 
@@ -166,4 +168,25 @@ TEST_F(ImageFiles, VeBmpFromFileLoadsImageAndPreview) {
     EXPECT_EQ(b, sample) << name;
     EXPECT_EQ(preview, old_preview) << name;
   }
+}
+
+// A phone photo held upright (stored lying, tagged with a quarter turn clockwise) loads upright as
+// a source; as a sculpt map its pixels stay where they are stored, since their places are the
+// map's grid (JPEG data in a .png file: the codec goes by the content).
+TEST_F(ImageFiles, PhotosLoadUprightSculptMapsAsStored) {
+  const Bitmap stored = QuadrantBitmap(64, 32, kRed, kGreen, kBlue, kYellow);
+  for (const char* name : {"photo.jpg", "photo.png"}) SaveJpegWithOrientation(dir.File(name), stored, 6);
+  Bitmap source, preview;
+  VeBmpFromFile(dir.File("photo.jpg"), source, preview);
+  EXPECT_EQ(source.Width(), 32);
+  EXPECT_EQ(source.Height(), 64);
+  Bitmap asStored;
+  LoadImageFile(dir.File("photo.jpg"), asStored, ImageOrientation::AsStored);
+  Bitmap turned = asStored;
+  turned.Rotate(90);
+  EXPECT_EQ(source, turned);
+
+  Bitmap sculpt;
+  EXPECT_EQ(BitmapFromFile(dir.File("photo.png"), sculpt), 1);
+  EXPECT_EQ(sculpt, asStored);
 }

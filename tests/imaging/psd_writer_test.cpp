@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -196,6 +197,37 @@ TEST(PsdWriter, LayersOfDifferentSizesAndTheirMergedImage) {
   PSDFree(psd);
   EXPECT_EQ(psd.LayerCount, 0);
   EXPECT_TRUE(psd.Layer.empty());
+}
+
+// A merged image handed to the writer takes the place of the layers drawn over white; everything
+// before it is written as without it. One of another size than the file writes nothing.
+TEST(PsdWriter, AGivenMergedImageReplacesTheComposite) {
+  TempFolder dir;
+  const auto layers = [] {
+    return Layers({{"Base", Solid(6, 4, {10, 20, 30, 255})}, {"Lines", Solid(3, 5, {200, 0, 0, 255})}});
+  };
+  TPSDFile composite = layers();
+  ASSERT_TRUE(PSDLayerSave(dir.File("composite.psd"), composite));
+  const Bitmap merged = MakeBitmap(6, 5, [](int x, int y) { return std::array<int, 4>{x * 40, y * 50, 7, 90}; });
+  TPSDFile given = layers();
+  ASSERT_TRUE(PSDLayerSave(dir.File("given.psd"), given, merged));
+
+  const Bytes a = ReadBytes(dir.File("composite.psd"));
+  const Bytes b = ReadBytes(dir.File("given.psd"));
+  const std::size_t merged_at = Parse(b).merged_at;
+  ASSERT_EQ(Parse(a).merged_at, merged_at);
+  EXPECT_TRUE(std::equal(a.begin(), a.begin() + std::ptrdiff_t(merged_at), b.begin()));
+  Bitmap back;
+  ASSERT_TRUE(PSDLoadFrmoFile(dir.File("given.psd"), back));
+  Bitmap want = merged;  // without its alpha, which the merged image does not hold
+  for (std::size_t k = 3; k < want.ByteCount(); k += 4) want.Bits()[k] = 255;
+  EXPECT_EQ(back, want);
+
+  for (const Bitmap& wrong : {Bitmap(6, 4), Bitmap(5, 5), Bitmap(7, 5), Bitmap()}) {
+    TPSDFile psd = layers();
+    EXPECT_FALSE(PSDLayerSave(dir.File("wrong.psd"), psd, wrong)) << wrong.Width() << " x " << wrong.Height();
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("wrong.psd")));
 }
 
 TEST(PsdWriter, OddChannelDataIsFollowedByAPadByte) {

@@ -101,17 +101,36 @@ TEST_F(TextureExport, LayeredFileListsTheUsedLayers) {
   }
 }
 
+// The merged image data of a layered file: from after the layer and mask section to the end.
+std::string MergedImageData(const std::string& psd) {
+  const std::string b = ReadTextFile(psd);
+  constexpr std::size_t kLayerSection = 62;
+  std::uint32_t length = 0;
+  for (std::size_t k = 0; k < 4; ++k) length = length << 8 | std::uint8_t(b.at(kLayerSection + k));
+  return b.substr(kLayerSection + 4 + length);
+}
+
+// With the grid on or off, the merged image that viewers show and Texture > Open reads is the
+// texture without grid, as the PNG export writes it: the grid is only a layer.
 TEST_F(TextureExport, LayeredFileOpensAsTheMergedTexture) {
   TTxClass t(0xFFFFFFFFu);
   PaintLayers(t);
-  std::string fn = dir.File("tex.psd");
-  ASSERT_TRUE(t.TxToFile(fn));
-  EXPECT_EQ(Load(fn), t.MeargedBitmap32(false));
-  // And loads back into a layer.
-  TTxClass u(0xFFFFFFFFu);
-  EXPECT_TRUE(u.TxFromFile(fn, 3));
-  EXPECT_TRUE(u.Tx[3].b);
-  EXPECT_EQ(u.Tx[3].bmp, t.MeargedBitmap32(false));
+  std::string png = dir.File("tex.png");
+  ASSERT_TRUE(t.TxToFile(png));
+  for (const bool grid : {false, true}) {
+    SCOPED_TRACE(grid ? "grid on" : "grid off");
+    MeshTexure = grid;
+    std::string fn = dir.File(grid ? "grid.psd" : "tex.psd");
+    ASSERT_TRUE(t.TxToFile(fn));
+    EXPECT_EQ(Load(fn), t.MeargedBitmap32(false));
+    EXPECT_EQ(Load(fn), Load(png));
+    // And loads back into a layer.
+    TTxClass u(0xFFFFFFFFu);
+    EXPECT_TRUE(u.TxFromFile(fn, 3));
+    EXPECT_TRUE(u.Tx[3].b);
+    EXPECT_EQ(u.Tx[3].bmp, t.MeargedBitmap32(false));
+  }
+  EXPECT_EQ(MergedImageData(dir.File("grid.psd")), MergedImageData(dir.File("tex.psd")));
 }
 
 TEST_F(TextureExport, MergedFilesReadBackWithoutGrid) {

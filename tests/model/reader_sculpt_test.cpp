@@ -5,6 +5,7 @@
 #include "model/sculpt_reader.h"
 #include "reader_files.h"
 #include "settings/settings.h"
+#include "support/exif_jpeg.h"
 
 namespace {
 
@@ -111,6 +112,25 @@ TEST_F(SculptReader, AcceptedSizes) {
     EXPECT_EQ(O.f[1].v[1], at(0, c.first_row_y)) << c.W << "x" << c.H;
     EXPECT_EQ(O.f[0].v[1], at(c.second_col_x, c.H - 1)) << c.W << "x" << c.H;
   }
+}
+
+// A photo's orientation tag does not turn a sculpt map, whose pixel places are its grid: a map
+// tagged with a quarter turn reads as the same map tagged upright (JPEG data in .png files, which
+// the codec reads by their content).
+TEST_F(SculptReader, AnOrientationTagDoesNotTurnTheMap) {
+  TFMXBitmapEx map(128, 32);
+  {
+    const BitmapData d = map.Map(MapAccess::Write);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 128; ++x) d.SetPixel(x, y, MakeColor(255, std::uint8_t(2 * x), std::uint8_t(8 * y), 128));
+  }
+  SaveJpegWithOrientation(Path("plain.png"), map, 1);
+  SaveJpegWithOrientation(Path("turned.png"), map, 6);
+  TOBJState plain, turned;
+  ASSERT_EQ(CSLoadBmp(plain, Path("plain.png")), 2);
+  ASSERT_EQ(CSLoadBmp(turned, Path("turned.png")), 2);
+  ASSERT_EQ(turned.f.size(), plain.f.size());
+  for (std::size_t i = 0; i < plain.f.size(); ++i) ASSERT_EQ(turned.f[i].v, plain.f[i].v) << i;
 }
 
 TEST_F(SculptReader, UnreadableImage) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,8 @@
 #include <thread>
 
 #include "platform/file_stream.h"
+#include "support/exif_jpeg.h"
+#include "support/quadrants.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -121,6 +125,81 @@ TEST(ImageCodec, BmpAndJpegRoundTrip) {
   SaveImageFile(dir.File("a.jpg"), opaque);
   LoadImageFile(dir.File("a.jpg"), loaded);
   ExpectNear(loaded, opaque, 4);  // lossy, but a flat colour stays close
+}
+
+constexpr TAlphaColor R = kRed, G = kGreen, B = kBlue, Y = kYellow;
+
+// A photo stored 64 x 32, red, green, blue and yellow by quadrant (quadrants that fill whole JPEG
+// blocks keep their colours), with each of the Exif orientations.
+TEST(ImageCodec, JpegLoadsTheWayUpItsOrientationTagSays) {
+  TempDir dir;
+  const Bitmap stored = QuadrantBitmap(64, 32, R, G, B, Y);
+  const struct {
+    int orientation;
+    int width, height;
+    std::array<TAlphaColor, 4> quadrants;
+  } cases[] = {
+      {1, 64, 32, {R, G, B, Y}},  // as stored
+      {2, 64, 32, {G, R, Y, B}},  // mirrored left to right
+      {3, 64, 32, {Y, B, G, R}},  // turned half round
+      {4, 64, 32, {B, Y, R, G}},  // mirrored top to bottom
+      {5, 32, 64, {R, B, G, Y}},  // mirrored across the diagonal from the top left
+      {6, 32, 64, {B, R, Y, G}},  // a quarter turn clockwise: a phone held upright
+      {7, 32, 64, {Y, G, B, R}},  // mirrored across the other diagonal
+      {8, 32, 64, {G, Y, R, B}},  // a quarter turn anticlockwise
+      {0, 64, 32, {R, G, B, Y}},  // not an orientation: as stored
+      {9, 64, 32, {R, G, B, Y}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    const std::string path = dir.File("photo" + std::to_string(c.orientation) + ".jpg");
+    SaveJpegWithOrientation(path, stored, c.orientation);
+    Bitmap loaded;
+    LoadImageFile(path, loaded);
+    ASSERT_EQ(loaded.Width(), c.width);
+    ASSERT_EQ(loaded.Height(), c.height);
+    const std::array<TAlphaColor, 4> got = QuadrantMiddles(loaded);
+    for (int q = 0; q < 4; ++q)
+      EXPECT_TRUE(ColourNear(got[q], c.quadrants[q], 8)) << q << ": " << std::hex << got[q];
+    // Asked for the pixels as stored, the tag changes nothing.
+    Bitmap asStored;
+    LoadImageFile(path, asStored, ImageOrientation::AsStored);
+    ASSERT_EQ(asStored.Width(), 64);
+    const std::array<TAlphaColor, 4> raw = QuadrantMiddles(asStored);
+    for (int q = 0; q < 4; ++q) EXPECT_TRUE(ColourNear(raw[q], QuadrantMiddles(stored)[q], 8)) << q;
+  }
+}
+
+// Other kinds follow what their reader reports: a PNG's eXIf chunk is not taken (Qt's PNG reader
+// does not report it), a TIFF's orientation tag is.
+TEST(ImageCodec, OtherKindsTurnAsTheirReadersSay) {
+  const Bitmap stored = QuadrantBitmap(64, 32, R, G, B, Y);
+  const QImage image(stored.Bits(), 64, 32, 64 * 4, QImage::Format_RGBA8888);
+  const auto encode = [&image](const char* format, QImageIOHandler::Transformations turn) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setTransformation(turn);
+    EXPECT_TRUE(writer.write(image)) << format;
+    return data.toStdString();
+  };
+  const std::string png = encode("PNG", QImageIOHandler::TransformationNone);
+  constexpr std::size_t kAfterHeader = 8 + 25;  // signature, IHDR chunk
+  std::string tagged_png = png.substr(0, kAfterHeader);
+  PutChunk(tagged_png, "eXIf", ExifOrientation(6));
+  tagged_png += png.substr(kAfterHeader);
+  const std::string tiff = encode("TIFF", QImageIOHandler::TransformationRotate90);  // orientation 6
+
+  Bitmap loaded;
+  LoadImageData(tagged_png.data(), tagged_png.size(), loaded);
+  EXPECT_EQ(loaded, stored);
+  LoadImageData(tiff.data(), tiff.size(), loaded);
+  Bitmap turned = stored;
+  turned.Rotate(90);
+  EXPECT_EQ(loaded, turned);
+  LoadImageData(tiff.data(), tiff.size(), loaded, ImageOrientation::AsStored);
+  EXPECT_EQ(loaded, stored);
 }
 
 TEST(ImageCodec, SaveReplacesAnExistingFile) {
