@@ -82,7 +82,7 @@ std::string TSpinBox::Text() const { return edit_->text().toStdString(); }
 
 double TSpinBox::TypedValue(double Default) const {
   double v = Default;
-  TryStrToFloat(Text(), v, LocaleFormatSettings());
+  TryTypedToFloat(Text(), v, LocaleFormatSettings());
   return v;
 }
 

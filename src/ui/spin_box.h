@@ -46,7 +46,8 @@ class TSpinBox : public QWidget {
   std::string Text() const;
   // The text for the current value.
   std::string ValueText() const;
-  // The field's text as a number in the locale's format, or Default when it is not one.
+  // The field's text as a number, with the locale's separator or "." as the decimal separator, or
+  // Default when it is not one.
   double TypedValue(double Default) const;
   // The field's text as a whole decimal or hexadecimal number; false (v unchanged) when it is not
   // one.
