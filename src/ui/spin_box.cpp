@@ -1,5 +1,6 @@
 #include "ui/spin_box.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -39,7 +40,8 @@ TSpinBox::TSpinBox(QWidget* parent) : QWidget(parent) {
   row->addWidget(edit_, 1);
   row->addLayout(arrows);
 
-  setFocusProxy(edit_);
+  // The field is the box's one stop in the focus chain. A focus proxy would make the box itself a
+  // second stop at its own place in the chain, left behind when a window orders its fields.
   edit_->installEventFilter(this);
   ShowValue();
 }
@@ -69,6 +71,8 @@ void TSpinBox::SetValue(double v) {
   ShowValue();
   if (changed && OnChange) ReportErrors(OnChange);
 }
+
+void TSpinBox::focusInEvent(QFocusEvent* event) { edit_->setFocus(event->reason()); }
 
 void TSpinBox::Step(int steps) { SetValue(value_ + steps * increment_); }
 

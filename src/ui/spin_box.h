@@ -10,6 +10,8 @@
 //   default they choose.
 // - The shown text is the value without trailing zeros (an integral value without decimals),
 //   rounded to DecimalDigits, with the locale's decimal separator.
+// - The field alone takes the keyboard focus: it is the box's only stop in the tab order (set a
+//   window's order on Edit()), and focusing the box focuses the field.
 #include <functional>
 #include <string>
 
@@ -62,6 +64,7 @@ class TSpinBox : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   void Step(int steps);
