@@ -1,12 +1,15 @@
 // Placing a source as a person does: dragging the placement beyond the model, then editing one of
-// the four placement boxes; and a mirrored placement (a negative size) in the pane, under the
-// pane's keys and mouse, on the 3D view's placement plane and in the bake.
+// the four placement boxes; a mirrored placement (a negative size) in the pane, under the pane's
+// keys and mouse, on the 3D view's placement plane and in the bake; and a placement typed without
+// Return, which every texture bake takes.
 #include <QAction>
 #include <QImage>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -326,6 +329,62 @@ TEST_F(PlacementEdit, AMirroredPlacementStaysMirroredUnderThePanesKeysAndMouse) 
   EXPECT_EQ(H.YSize, P.YSize);
   expectMirrored("a handle drag");
   SaveScreenshot(*W, "mirrored-placement");
+}
+
+// X Size typed without Return is what every texture bake takes, as Return would: Ctrl+B,
+// Texture > Bake and the Bake button; the box and the pane keep showing it.
+TEST_F(PlacementEdit, EveryTextureBakeTakesThePlacementTypedWithoutReturn) {
+  DepthMapWidth = 512;
+  OpenWindow();
+  AnswerFileDialog(SaveSplitImage(files, "photo.png", 0xFF00FF00, 0xFFFF00FF));
+  W->AcSourceOpen->trigger();
+  RunEventLoop();
+  auto bake = [this] {
+    Activate();
+    QTest::keyClick(W, Qt::Key_B, Qt::ControlModifier);
+    RunEventLoop();
+  };
+  // The front layer with X Size 1.5 and with 2, each entered with Return.
+  const QString typed = Local("1.5");
+  TypeInto(W->SbXSize, typed, true);
+  ASSERT_EQ(SourcePlacements[0].XSize, 1.5);
+  bake();
+  const Bitmap withReturn = Textures[0]->Tx[0].bmp;
+  TypeInto(W->SbXSize, "2", true);
+  bake();
+  ASSERT_FALSE(Textures[0]->Tx[0].bmp == withReturn);
+
+  const struct {
+    const char* name;
+    std::function<void()> start;
+  } paths[] = {
+      {"Ctrl+B", [this] { QTest::keyClick(W->SbXSize->Edit(), Qt::Key_B, Qt::ControlModifier); }},
+      {"Texture > Bake", [this] { ClickMenuItem(W->menuBar(), "Texture", W->AcTextureBake); }},
+      {"the Bake button", [this] { QTest::mouseClick(W->BtBake, Qt::LeftButton); }},
+  };
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.name);
+    TypeInto(W->SbXSize, "2", true);
+    W->AcTextureReset->trigger();
+    TypeInto(W->SbXSize, typed, false);
+    ASSERT_EQ(SourcePlacements[0].XSize, 2);
+    Activate();
+    W->SbXSize->Edit()->setFocus();
+    path.start();
+    RunEventLoop();
+    EXPECT_EQ(SourcePlacements[0].XSize, 1.5);
+    EXPECT_EQ(W->SbXSize->Text(), typed.toStdString());
+    EXPECT_TRUE(Textures[0]->Tx[0].b);
+    EXPECT_TRUE(Textures[0]->Tx[0].bmp == withReturn);
+  }
+
+  // Nothing typed: a bake keeps the placement as it is, also before the boxes have caught up with
+  // a change (they are refilled when the pane is drawn at the next idle pass).
+  W->AcSourceReset->trigger();
+  ASSERT_EQ(W->SbXSize->Value(), 1.5);
+  W->AcTextureBake->trigger();
+  EXPECT_EQ(SourcePlacements[0].XSize, 2);
+  EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace
