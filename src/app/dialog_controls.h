@@ -30,7 +30,7 @@ TSpinBox* PlaceSpinBox(QWidget* parent, int x, int y);
 // close icon of the title bar, otherwise the title bar has no icons.
 void MakeFixedDialog(QDialog* dialog, int clientWidth, int clientHeight, bool withClose);
 
-// The box's value := its text taken as a number in the locale's format (then held within the box's
+// The box's value := its text taken as a number (TSpinBox::TypedValue; then held within the box's
 // range and step kind); text that is not a number leaves the value as it was and shows it again.
 // Dialogs call this for each box when the user confirms, so typed text counts like the arrows.
 void TakeTypedValue(TSpinBox& box);

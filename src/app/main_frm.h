@@ -156,6 +156,13 @@ class TMainFrm : public QMainWindow {
   void CbLensLightChange();
   void BtBakeClick();
   void BakeValueUpdate();
+  // Takes over what the four placement boxes show (Return in one of them, and a texture bake
+  // while a text was edited): a box whose text was edited takes it as a number (0 when it is none,
+  // then held in the box's range), the others keep their exact values, and the current direction's
+  // placement becomes the four values.
+  void PlacementValueUpdate();
+  // Whether a placement box's text was edited since the box last showed its value.
+  bool PlacementTextEdited() const;
 
   // Action handlers.
   void AcFileOpenExecute();

@@ -279,6 +279,10 @@ void TMainFrm::AcTextureResolutionXXXXExecute(QAction* Sender) {
 
 void TMainFrm::AcTextureBakeExecute() {
   if (ShadowSide) return;
+  // The placement boxes count as they show, however the bake is started (a number typed without
+  // Return included). Untouched boxes have nothing to give, and may not yet show a placement
+  // changed since the pane was last drawn.
+  if (PlacementTextEdited()) PlacementValueUpdate();
   // A cancelled or failed bake left the textures, so their name and preview, as they were.
   if (!DrawDlg->TextureBake(CS, DepthMapWidth)) return;
   TxName.clear();

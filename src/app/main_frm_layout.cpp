@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "app/main_frm.h"
+#include "app/source_pane.h"
 #include "ui/error_report.h"
 #include "ui/event_watcher.h"
 #include "ui/image_control.h"
@@ -206,13 +207,12 @@ void TMainFrm::CreateSettingsPanel() {
   auto* grid = new QGridLayout(placement);
   grid->setContentsMargins(8, 0, 8, 8);
   grid->setVerticalSpacing(2);
-  // The ranges hold every placement the pane's drags and keys make (offsets -5 .. 5, sizes up to
-  // 10): a box always shows its placement value, so an edit of one box, which stores all four,
-  // leaves the other three as they were. A typed size down to -2 mirrors the picture.
-  SbXSize = NewSpinBox(placement, -2, 10, 5, 0.001);
-  SbYSize = NewSpinBox(placement, -2, 10, 5, 0.001);
-  SbXOffset = NewSpinBox(placement, -5, 5, 5, 0.001);
-  SbYOffset = NewSpinBox(placement, -5, 5, 5, 0.001);
+  // The pane's range: a box always shows its placement value, so an edit of one box, which stores
+  // all four, leaves the other three as they were. A negative size mirrors the picture.
+  SbXSize = NewSpinBox(placement, -kPlacementSizeLimit, kPlacementSizeLimit, 5, 0.001);
+  SbYSize = NewSpinBox(placement, -kPlacementSizeLimit, kPlacementSizeLimit, 5, 0.001);
+  SbXOffset = NewSpinBox(placement, -kPlacementOffsetLimit, kPlacementOffsetLimit, 5, 0.001);
+  SbYOffset = NewSpinBox(placement, -kPlacementOffsetLimit, kPlacementOffsetLimit, 5, 0.001);
   const std::pair<const char*, TSpinBox*> places[] = {
       {"X Size:", SbXSize}, {"Y Size:", SbYSize}, {"X Offset:", SbXOffset}, {"Y Offset:", SbYOffset}};
   r = 0;

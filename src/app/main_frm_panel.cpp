@@ -1,6 +1,6 @@
 // The settings panel and the controls below the viewport: each control writes its setting when it
 // changes; typed text is taken over on Return or by the bake button, the shading boxes' also by
-// every start of a shade bake.
+// every start of a shade bake and the placement boxes' by every start of a texture bake.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +34,9 @@ void SpinBoxValueIntSet(TSpinBox* Box, int& V, int Default) {
   Box->SetValue(typed);
   V = RoundHalfAway(Box->Value());
 }
+
+// Whether the box's text is still the one it shows for its value (nothing was typed since).
+bool ShowsItsValue(const TSpinBox& box) { return box.Text() == box.ValueText(); }
 
 }  // namespace
 
@@ -106,16 +109,25 @@ void TMainFrm::SbXChange() {
 }
 
 void TMainFrm::SbXSizeKeyUp(int Key) {
-  if (Key != kVK_Return) return;
+  if (Key == kVK_Return) PlacementValueUpdate();
+}
+
+void TMainFrm::PlacementValueUpdate() {
   // All four texts are read first: each value set redraws the pane, which refills the other boxes.
   // A text still showing its box's value keeps that value exactly: a dragged value has more
   // decimals than the box shows, and Return in another box must not round it.
   TSpinBox* const boxes[4] = {SbXOffset, SbYOffset, SbXSize, SbYSize};
   double typed[4];
   for (int i = 0; i < 4; ++i)
-    typed[i] = boxes[i]->Text() == boxes[i]->ValueText() ? boxes[i]->Value() : boxes[i]->TypedValue(0);
+    typed[i] = ShowsItsValue(*boxes[i]) ? boxes[i]->Value() : boxes[i]->TypedValue(0);
   for (int i = 0; i < 4; ++i) boxes[i]->SetValue(typed[i]);
   SbXChange();
+}
+
+bool TMainFrm::PlacementTextEdited() const {
+  for (const TSpinBox* box : {SbXOffset, SbYOffset, SbXSize, SbYSize})
+    if (!ShowsItsValue(*box)) return true;
+  return false;
 }
 
 void TMainFrm::BtLightClick() {

@@ -93,7 +93,8 @@ void VeBmpInit();
 void VeBmpInitAll();
 
 // --- Editing ---
-// The handle at the pane pixel: 0..7 the handles, 8 inside the rectangle, -1 none.
+// The handle at the pane pixel: 0..7 the handles (at the edges XOffset, XOffset + XSize, YOffset,
+// YOffset + YSize and their middles, whatever the sizes' signs), 8 inside the rectangle, -1 none.
 int VeBmpCheck1(float X, float Y);
 void VeBMPCusrsorSet(int Handle, QWidget* Control);
 void VeBMPEditHover(QWidget* Control, float X, float Y);
@@ -101,7 +102,12 @@ void VeBMPEditDown(QWidget* Control, float X, float Y);
 void VeBMPEditDrag(QWidget* Control, float X, float Y);
 void VeBMPEditUp();
 void VeBmpEditKey(bool Ctrl, double dx, double dy);
-// Offsets within -5..5, sizes within 0..10.
+// The range of a placement's values, one for the pane's edits and the placement boxes, so that
+// neither undoes what the other made: offsets within -5..5, sizes within -10..10 (a negative size
+// mirrors the picture inside its frame).
+constexpr double kPlacementOffsetLimit = 5;
+constexpr double kPlacementSizeLimit = 10;
+// Holds the current direction's placement within that range.
 void TxOfCheck();
 void VeBMPMoveDown(float X, float Y);
 void VeBMPMoveDrag(float X, float Y);

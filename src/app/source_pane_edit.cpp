@@ -1,4 +1,6 @@
 // Editing in the source pane: the placement's handles, arrow-key nudges and panning the view.
+#include <algorithm>
+
 #include "app/source_pane.h"
 #include "settings/settings.h"
 #include "ui/cursors.h"
@@ -53,8 +55,21 @@ void ApplyDrag(EdgeDrag drag, double startOffset, double startSize, double d, do
   }
 }
 
-// The cursor of each handle 0 to 8.
+// The cursor of each handle 0 to 8 while both sizes are positive.
 constexpr int kHandleCursors[9] = {15, 16, 16, 15, 18, 18, 17, 17, 14};
+
+bool IsCorner(int handle) { return handle >= 0 && handle <= 3; }
+
+// The handle's cursor for the current placement. A corner's diagonal arrow follows the corner as
+// drawn: with exactly one size negative the picture is mirrored along one axis, which turns each
+// corner onto the other diagonal.
+int HandleCursor(int handle) {
+  if (handle < 0 || handle > 8) return 1;
+  const TSourcePlacement& P = CurrentPlacement();
+  const bool swapped = (P.XSize < 0) != (P.YSize < 0);
+  if (IsCorner(handle) && swapped) return kHandleCursors[handle] == 15 ? 16 : 15;
+  return kHandleCursors[handle];
+}
 
 }  // namespace
 
@@ -71,13 +86,15 @@ int VeBmpCheck1(float X, float Y) {
     const TDbl2D& h = handles[i];
     if (A[0] < h[0] && h[0] <= Bp[0] && A[1] < h[1] && h[1] <= Bp[1]) return i;
   }
-  if (L <= P[0] && P[0] <= R && T <= P[1] && P[1] <= B) return 8;
+  // Inside counts between the edges whichever way round they lie (a mirrored placement has its
+  // left edge at XOffset + XSize).
+  const bool insideU = std::min(L, R) <= P[0] && P[0] <= std::max(L, R);
+  const bool insideV = std::min(T, B) <= P[1] && P[1] <= std::max(T, B);
+  if (insideU && insideV) return 8;
   return -1;
 }
 
-void VeBMPCusrsorSet(int Handle, QWidget* Control) {
-  FMXCursorSet(Control, Handle >= 0 && Handle <= 8 ? kHandleCursors[Handle] : 1);
-}
+void VeBMPCusrsorSet(int Handle, QWidget* Control) { FMXCursorSet(Control, HandleCursor(Handle)); }
 
 void VeBMPEditHover(QWidget* Control, float X, float Y) {
   VeBMPCusrsorSet(VeBmpCheck1(X, Y), Control);
@@ -90,7 +107,7 @@ void VeBMPEditDown(QWidget* Control, float X, float Y) {
   VeBMPCusrsorSet(ActiveHandle, Control);
 }
 
-void VeBMPEditDrag(QWidget*, float X, float Y) {
+void VeBMPEditDrag(QWidget* Control, float X, float Y) {
   TDbl2D Q;
   XYToD2(X, Y, Q);
   const double du = Q[0] - DragStartPoint[0];
@@ -100,6 +117,9 @@ void VeBMPEditDrag(QWidget*, float X, float Y) {
   ApplyDrag(HorizontalDrag(ActiveHandle), S.XOffset, S.XSize, du, P.XOffset, P.XSize);
   ApplyDrag(VerticalDrag(ActiveHandle), S.YOffset, S.YSize, dv, P.YOffset, P.YSize);
   TxOfCheck();
+  // A corner dragged across an opposite edge mirrors the picture: its cursor turns with it.
+  const int cursor = HandleCursor(ActiveHandle);
+  if (FMXCursorTag(Control) != cursor) FMXCursorSet(Control, cursor);
 }
 
 void VeBMPEditUp() { ActiveHandle = -1; }
@@ -118,10 +138,10 @@ void VeBmpEditKey(bool Ctrl, double dx, double dy) {
 
 void TxOfCheck() {
   TSourcePlacement& P = CurrentPlacement();
-  RgD(P.XOffset, -5, 5);
-  RgD(P.YOffset, -5, 5);
-  RgD(P.XSize, 0, 10);
-  RgD(P.YSize, 0, 10);
+  RgD(P.XOffset, -kPlacementOffsetLimit, kPlacementOffsetLimit);
+  RgD(P.YOffset, -kPlacementOffsetLimit, kPlacementOffsetLimit);
+  RgD(P.XSize, -kPlacementSizeLimit, kPlacementSizeLimit);
+  RgD(P.YSize, -kPlacementSizeLimit, kPlacementSizeLimit);
 }
 
 void VeBMPMoveDown(float X, float Y) { PanLast = {X, Y}; }

@@ -46,10 +46,10 @@ TSumiDlg::TSumiDlg(QWidget* owner) : QDialog(owner) {
   BtnDef = PlaceButton(this, QStringLiteral("Default"), 16, 88, 80, 22);
   BtnOK->setDefault(true);
 
-  // Tab order: Cancel, OK, then the boxes column by column from the right, Default last.
-  QWidget* order[] = {BtnCancel,        BtnOK,           SpinBox4->Edit(), SpinBox6->Edit(),
-                      SpinBox3->Edit(), SpinBox5->Edit(), SpinBox2->Edit(), SpinBox1->Edit(),
-                      BtnDef};
+  // Tab order: reading order, row by row from the left; the buttons' row last.
+  QWidget* order[] = {SpinBox1->Edit(), SpinBox2->Edit(), SpinBox5->Edit(),
+                      SpinBox4->Edit(), SpinBox3->Edit(), SpinBox6->Edit(),
+                      BtnDef,           BtnCancel,        BtnOK};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   connect(BtnOK, &QPushButton::clicked, this, [this] {
@@ -67,6 +67,7 @@ bool TSumiDlg::Execute() {
   SpinBox4->SetValue(SumiEdge);
   SpinBox5->SetValue(SumiWhite);
   SpinBox6->SetValue(SumiBlack);
+  SpinBox1->Edit()->setFocus();  // every run starts where the tab order does
   if (exec() != QDialog::Accepted) return false;
   SumiLine = float(SpinBox1->Value());
   SumiArea = float(SpinBox2->Value());

@@ -1,5 +1,6 @@
 #include "platform/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -117,6 +118,12 @@ double StrToFloatDef(std::string_view text, double default_value, const FormatSe
   double v = default_value;
   TryStrToFloat(text, v, fs);
   return v;
+}
+
+bool TryTypedToFloat(std::string_view text, double& value, const FormatSettings& fs) {
+  std::string local(text);
+  std::replace(local.begin(), local.end(), '.', fs.DecimalSeparator);
+  return TryStrToFloat(local, value, fs);
 }
 
 bool TryStrToInt(std::string_view text, int& value) {

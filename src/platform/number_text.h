@@ -3,8 +3,9 @@
 // environment when it starts, so printf and strtod would write and read "0,5" under a German locale).
 //
 // Two number formats exist: the user's locale (decimal separator taken once, at first use, from the
-// environment's locale) for the settings file and typed values, and DotFormatSettings, "." whatever
-// the locale, for model files.
+// environment's locale) for the settings file and shown values, and DotFormatSettings, "." whatever
+// the locale, for model files. Typed values take "." besides the locale's separator
+// (TryTypedToFloat).
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ std::string FixedToStr(double value, int digits, const FormatSettings& fs);
 // and leaves value unchanged.
 bool TryStrToFloat(std::string_view text, double& value, const FormatSettings& fs);
 double StrToFloatDef(std::string_view text, double default_value, const FormatSettings& fs);
+// Parses a number a person typed: as TryStrToFloat, with both "." and fs's separator taken as the
+// decimal separator (the main keyboard block and many number pads give "." under any locale). No
+// text holds thousands separators, so "1.000,5" is no number.
+bool TryTypedToFloat(std::string_view text, double& value, const FormatSettings& fs);
 
 // Parses a 32-bit integer: decimal with an optional sign, or hexadecimal after "0x"/"0X"/"$".
 // Out-of-range values fail. Returns false on failure and leaves value unchanged.

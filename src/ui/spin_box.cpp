@@ -1,5 +1,6 @@
 #include "ui/spin_box.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -39,7 +40,8 @@ TSpinBox::TSpinBox(QWidget* parent) : QWidget(parent) {
   row->addWidget(edit_, 1);
   row->addLayout(arrows);
 
-  setFocusProxy(edit_);
+  // The field is the box's one stop in the focus chain. A focus proxy would make the box itself a
+  // second stop at its own place in the chain, left behind when a window orders its fields.
   edit_->installEventFilter(this);
   ShowValue();
 }
@@ -70,6 +72,8 @@ void TSpinBox::SetValue(double v) {
   if (changed && OnChange) ReportErrors(OnChange);
 }
 
+void TSpinBox::focusInEvent(QFocusEvent* event) { edit_->setFocus(event->reason()); }
+
 void TSpinBox::Step(int steps) { SetValue(value_ + steps * increment_); }
 
 std::string TSpinBox::ValueText() const {
@@ -82,7 +86,7 @@ std::string TSpinBox::Text() const { return edit_->text().toStdString(); }
 
 double TSpinBox::TypedValue(double Default) const {
   double v = Default;
-  TryStrToFloat(Text(), v, LocaleFormatSettings());
+  TryTypedToFloat(Text(), v, LocaleFormatSettings());
   return v;
 }
 

@@ -10,6 +10,8 @@
 //   default they choose.
 // - The shown text is the value without trailing zeros (an integral value without decimals),
 //   rounded to DecimalDigits, with the locale's decimal separator.
+// - The field alone takes the keyboard focus: it is the box's only stop in the tab order (set a
+//   window's order on Edit()), and focusing the box focuses the field.
 #include <functional>
 #include <string>
 
@@ -46,7 +48,8 @@ class TSpinBox : public QWidget {
   std::string Text() const;
   // The text for the current value.
   std::string ValueText() const;
-  // The field's text as a number in the locale's format, or Default when it is not one.
+  // The field's text as a number, with the locale's separator or "." as the decimal separator, or
+  // Default when it is not one.
   double TypedValue(double Default) const;
   // The field's text as a whole decimal or hexadecimal number; false (v unchanged) when it is not
   // one.
@@ -61,6 +64,7 @@ class TSpinBox : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   void Step(int steps);

@@ -215,19 +215,6 @@ TEST_F(BakeCancel, ACancelledShadeOrSumiBakeKeepsTheLayersTheirNameAndTheView) {
   EXPECT_TRUE(messages.empty());
 }
 
-// Clicks Texture > Bake Shadow in the menu bar.
-void ClickTextureBakeShadow(TMainFrm& w) {
-  QMenuBar* bar = w.menuBar();
-  QAction* texture = nullptr;
-  for (QAction* a : bar->actions())
-    if (a->text() == "Texture") texture = a;
-  ASSERT_NE(texture, nullptr);
-  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(texture).center());
-  QMenu* menu = texture->menu();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(w.AcTextureBakeShadow).center());
-}
-
 TEST_F(BakeCancel, EveryShadeBakeTakesTheNumberTypedWithoutReturn) {
   DepthMapWidth = 512;
   SelfShadow = 0;
@@ -257,7 +244,7 @@ TEST_F(BakeCancel, EveryShadeBakeTakesTheNumberTypedWithoutReturn) {
     if (shortcut)
       QTest::keyClick(W->SbKa->Edit(), Qt::Key_D, Qt::ControlModifier);
     else
-      ClickTextureBakeShadow(*W);
+      ClickMenuItem(W->menuBar(), "Texture", W->AcTextureBakeShadow);
     RunEventLoop();
     EXPECT_EQ(Ka, 0.5);
     EXPECT_EQ(W->SbKa->Text(), half.toStdString());

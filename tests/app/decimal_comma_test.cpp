@@ -5,6 +5,7 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "app/property_dlg.h"
 #include "app_fixture.h"
 #include "window_input.h"
 #include "platform/number_text.h"
@@ -73,6 +74,45 @@ TEST_F(DecimalComma, WholeNumbersShowNoDecimalsAndSurviveTypedFractions) {
                                  std::string("SelfShadow=100"), std::string("Width=25"),
                                  std::string("Particle=25"), "Edit Scale Factor=" + Local("1.15").toStdString()})
     EXPECT_NE(ini.find("\n" + line + "\n"), std::string::npos) << line << " in\n" << ini;
+}
+
+// A typed point is a decimal separator under every locale, beside the locale's own: in the panel's
+// boxes on Return and in a dialog's fields on OK. The boxes show, and Setup.ini keeps, the locale's
+// separator.
+TEST_F(DecimalComma, TypedNumbersTakeThePointAndTheLocalesSeparator) {
+  const bool comma = LocaleFormatSettings().DecimalSeparator == ',';
+  OpenWindow();
+  QTest::mouseClick(W->SideBtn[0], Qt::LeftButton);
+  RunEventLoop();
+  TypeInto(W->SbXSize, "1.5", true);
+  EXPECT_EQ(SourcePlacements[0].XSize, 1.5);
+  EXPECT_EQ(W->SbXSize->Text(), Local("1.5").toStdString());
+  TypeInto(W->SbXOffset, "0,5", true);  // no number where "," is no decimal separator: 0
+  EXPECT_EQ(SourcePlacements[0].XOffset, comma ? 0.5 : 0);
+  EXPECT_EQ(SourcePlacements[0].XSize, 1.5);
+
+  QTest::mouseClick(W->BtShadow, Qt::LeftButton);
+  RunEventLoop();
+  TypeInto(W->SbKa, "0.5", true);
+  EXPECT_EQ(Ka, 0.5);
+  EXPECT_EQ(W->SbKa->Text(), Local("0.5").toStdString());
+  TypeInto(W->SbKd, "0,25", true);
+  EXPECT_EQ(Kd, comma ? 0.25 : 0);
+
+  // Texture > Property: fields typed, OK.
+  auto answer = WhenModal([](QDialog&) {
+    TypeInto(PropertyDlg->SpinBox1, "2.5", false);
+    TypeInto(PropertyDlg->SpinBox3, "0,5", false);
+    QTest::mouseClick(PropertyDlg->Button1, Qt::LeftButton);
+  });
+  W->AcTextureProperty->trigger();
+  EXPECT_EQ(W->CS.CS[0].UVProf.ScaleX, 2.5);
+  EXPECT_EQ(W->CS.CS[0].UVProf.OffsetX, comma ? 0.5 : 0);
+  EXPECT_EQ(PropertyDlg->SpinBox1->Text(), Local("2.5").toStdString());
+
+  CloseWindow();
+  const std::string ini = ReadTextFile(SettingsFile());
+  EXPECT_NE(ini.find("\nKa=" + Local("0.5").toStdString() + "\n"), std::string::npos) << ini;
 }
 
 }  // namespace

@@ -1,18 +1,22 @@
 // Placing a source as a person does: dragging the placement beyond the model, then editing one of
-// the four placement boxes; and a mirrored placement (a negative size) in the pane, on the 3D
-// view's placement plane and in the bake.
+// the four placement boxes; a mirrored placement (a negative size) in the pane, under the pane's
+// keys and mouse, on the 3D view's placement plane and in the bake; and a placement typed without
+// Return, which every texture bake takes.
 #include <QAction>
 #include <QImage>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
 #include "app_fixture.h"
 #include "platform/number_text.h"
 #include "scene_picture.h"
+#include "ui/cursors.h"
 #include "ui/image_control.h"
 #include "ui/spin_box.h"
 #include "ui/viewport3d.h"
@@ -85,7 +89,8 @@ TEST_F(PlacementEdit, ADraggedPlacementSurvivesEditsOfTheOtherBoxes) {
       {&TMainFrm::SbXOffset, "6", &TSourcePlacement::XOffset, 5},
       {&TMainFrm::SbYOffset, "abc", &TSourcePlacement::YOffset, 0},
       {&TMainFrm::SbXSize, "12", &TSourcePlacement::XSize, 10},
-      {&TMainFrm::SbXSize, "-3", &TSourcePlacement::XSize, -2},
+      {&TMainFrm::SbXSize, "-3", &TSourcePlacement::XSize, -3},
+      {&TMainFrm::SbXSize, "-12", &TSourcePlacement::XSize, -10},
       {&TMainFrm::SbYSize, "-1.5", &TSourcePlacement::YSize, -1.5},
   };
   for (const auto& t : typed) {
@@ -247,6 +252,139 @@ TEST_F(PlacementEdit, ANegativeSizeMirrorsThePictureInsideItsFrame) {
       EXPECT_EQ(TintAround(baked, OnSphere(*W, s.u, s.v)), s.tint);
     }
   }
+}
+
+// The cursor the pane shows with the mouse resting over pixel p (no button held).
+int CursorOver(TMainFrm& w, QPointF p) {
+  QMouseEvent move(QEvent::MouseMove, p, w.Image1->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w.Image1, &move);
+  return FMXCursorTag(w.Image1);
+}
+
+// A photo opened, X Size -1.5 and X Offset 0.75 typed, Return: mirrored in its frame. The pane's
+// keys, a move by mouse and a handle drag keep it mirrored and change only what they touch; a
+// click inside grabs it, and the corners' cursors point along the corners as drawn.
+TEST_F(PlacementEdit, AMirroredPlacementStaysMirroredUnderThePanesKeysAndMouse) {
+  OpenWindow();
+  W->Image1->setFocus();
+  for (int i = 0; i < 5; ++i) QTest::keyClick(W->Image1, Qt::Key_Equal, Qt::ControlModifier);
+  AnswerFileDialog(SaveSplitImage(files, "photo.png", 0xFF00FF00, 0xFFFF00FF));
+  W->AcSourceOpen->trigger();
+  RunEventLoop();
+  TypeInto(W->SbXSize, Local("-1.5"), false);
+  TypeInto(W->SbXOffset, Local("0.75"), true);
+  TSourcePlacement P = SourcePlacements[0];
+  ASSERT_TRUE(SamePlacement(P, {0.75, -1, -1.5, 2}));
+
+  // The photo's first column (green) at the frame's right edge, its last (magenta) at the left;
+  // the boxes show the placement.
+  auto expectMirrored = [this](const char* after) {
+    SCOPED_TRACE(after);
+    const TSourcePlacement& Q = SourcePlacements[0];
+    const QImage pane = PanePicture(*W);
+    const double v = Q.YOffset + Q.YSize / 2;
+    EXPECT_EQ(TintAround(pane, PanePixel(Q.XOffset - 0.1, v).toPoint()), 'G');
+    EXPECT_EQ(TintAround(pane, PanePixel(Q.XOffset + Q.XSize + 0.1, v).toPoint()), 'M');
+    ExpectBoxesShow(*W, Q);
+  };
+  expectMirrored("Return");
+
+  // Right arrow, Shift+Left, Ctrl+Right: the offset moves, the size keeps its sign.
+  W->Image1->setFocus();
+  QTest::keyClick(W->Image1, Qt::Key_Right);
+  P.XOffset += 0.001;
+  EXPECT_TRUE(SamePlacement(SourcePlacements[0], P));
+  QTest::keyClick(W->Image1, Qt::Key_Left, Qt::ShiftModifier);
+  P.XOffset -= 0.01;
+  EXPECT_TRUE(SamePlacement(SourcePlacements[0], P));
+  QTest::keyClick(W->Image1, Qt::Key_Right, Qt::ControlModifier);
+  P.XSize += 0.0001;
+  EXPECT_TRUE(SamePlacement(SourcePlacements[0], P));
+  expectMirrored("keys");
+
+  // Hovering: the corners drawn top left and top right, and inside.
+  EXPECT_EQ(CursorOver(*W, MouseAt(PanePixel(P.XOffset + P.XSize, P.YOffset))), 15);
+  EXPECT_EQ(CursorOver(*W, MouseAt(PanePixel(P.XOffset, P.YOffset))), 16);
+  EXPECT_EQ(CursorOver(*W, MouseAt(PanePixel(0.2, 0.2))), 14);
+
+  // A move by mouse from inside: the frame follows, the sizes stay exactly.
+  DragInPane(W->Image1, MouseAt(PanePixel(0.2, 0.2)), MouseAt(PanePixel(0.0, 0.4)));
+  const TSourcePlacement& M = SourcePlacements[0];
+  EXPECT_EQ(M.XSize, P.XSize);
+  EXPECT_EQ(M.YSize, P.YSize);
+  EXPECT_NEAR(M.XOffset, P.XOffset - 0.2, 2 / PaneZoomX);
+  EXPECT_NEAR(M.YOffset, P.YOffset + 0.2, 2 / PaneZoomX);
+  expectMirrored("a move by mouse");
+
+  // The handle on the edge drawn right (XOffset) dragged further right: that edge follows the
+  // mouse, the left one stays, and the vertical values are untouched.
+  P = SourcePlacements[0];
+  const QPointF grab = MouseAt(PanePixel(P.XOffset, P.YOffset + P.YSize / 2));
+  EXPECT_EQ(CursorOver(*W, grab), 18);
+  DragInPane(W->Image1, grab, grab + QPointF(0.15 * PaneZoomX, 0));
+  const TSourcePlacement& H = SourcePlacements[0];
+  EXPECT_NEAR(H.XOffset, P.XOffset + 0.15, 1e-6);
+  EXPECT_NEAR(H.XOffset + H.XSize, P.XOffset + P.XSize, 1e-12);
+  EXPECT_EQ(H.YOffset, P.YOffset);
+  EXPECT_EQ(H.YSize, P.YSize);
+  expectMirrored("a handle drag");
+  SaveScreenshot(*W, "mirrored-placement");
+}
+
+// X Size typed without Return is what every texture bake takes, as Return would: Ctrl+B,
+// Texture > Bake and the Bake button; the box and the pane keep showing it.
+TEST_F(PlacementEdit, EveryTextureBakeTakesThePlacementTypedWithoutReturn) {
+  DepthMapWidth = 512;
+  OpenWindow();
+  AnswerFileDialog(SaveSplitImage(files, "photo.png", 0xFF00FF00, 0xFFFF00FF));
+  W->AcSourceOpen->trigger();
+  RunEventLoop();
+  auto bake = [this] {
+    Activate();
+    QTest::keyClick(W, Qt::Key_B, Qt::ControlModifier);
+    RunEventLoop();
+  };
+  // The front layer with X Size 1.5 and with 2, each entered with Return.
+  const QString typed = Local("1.5");
+  TypeInto(W->SbXSize, typed, true);
+  ASSERT_EQ(SourcePlacements[0].XSize, 1.5);
+  bake();
+  const Bitmap withReturn = Textures[0]->Tx[0].bmp;
+  TypeInto(W->SbXSize, "2", true);
+  bake();
+  ASSERT_FALSE(Textures[0]->Tx[0].bmp == withReturn);
+
+  const struct {
+    const char* name;
+    std::function<void()> start;
+  } paths[] = {
+      {"Ctrl+B", [this] { QTest::keyClick(W->SbXSize->Edit(), Qt::Key_B, Qt::ControlModifier); }},
+      {"Texture > Bake", [this] { ClickMenuItem(W->menuBar(), "Texture", W->AcTextureBake); }},
+      {"the Bake button", [this] { QTest::mouseClick(W->BtBake, Qt::LeftButton); }},
+  };
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.name);
+    TypeInto(W->SbXSize, "2", true);
+    W->AcTextureReset->trigger();
+    TypeInto(W->SbXSize, typed, false);
+    ASSERT_EQ(SourcePlacements[0].XSize, 2);
+    Activate();
+    W->SbXSize->Edit()->setFocus();
+    path.start();
+    RunEventLoop();
+    EXPECT_EQ(SourcePlacements[0].XSize, 1.5);
+    EXPECT_EQ(W->SbXSize->Text(), typed.toStdString());
+    EXPECT_TRUE(Textures[0]->Tx[0].b);
+    EXPECT_TRUE(Textures[0]->Tx[0].bmp == withReturn);
+  }
+
+  // Nothing typed: a bake keeps the placement as it is, also before the boxes have caught up with
+  // a change (they are refilled when the pane is drawn at the next idle pass).
+  W->AcSourceReset->trigger();
+  ASSERT_EQ(W->SbXSize->Value(), 1.5);
+  W->AcTextureBake->trigger();
+  EXPECT_EQ(SourcePlacements[0].XSize, 2);
+  EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

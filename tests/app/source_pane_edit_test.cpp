@@ -24,6 +24,23 @@ class SourcePaneEdit : public PaneTest {
     EXPECT_NEAR(p.XSize, xs, 1e-12);
     EXPECT_NEAR(p.YSize, ys, 1e-12);
   }
+  // A press at (x, y) finds handle; a drag from there by 20 and 10 pixels, (du, dv) = (0.1, 0.05),
+  // leaves the placement after.
+  struct DragCase {
+    float x, y;
+    int handle;
+    TSourcePlacement after;
+  };
+  void ExpectDrag(const TSourcePlacement& start, const DragCase& c) {
+    SCOPED_TRACE(c.handle);
+    SourcePlacements[0] = start;
+    VeBMPEditDown(&Control, c.x, c.y);
+    EXPECT_EQ(ActiveHandle, c.handle);
+    VeBMPEditDrag(&Control, c.x + 20, c.y + 10);
+    ExpectPlacement(SourcePlacements[0], c.after.XOffset, c.after.YOffset, c.after.XSize, c.after.YSize);
+    VeBMPEditUp();
+    EXPECT_EQ(ActiveHandle, -1);
+  }
   const TSourcePlacement Start = {-0.25, -0.5, 0.75, 1.0};
   QWidget Control;
 };
@@ -65,27 +82,14 @@ TEST_F(SourcePaneEdit, TinyRectanglePrefersTheLowerHandleNumber) {
 
 TEST_F(SourcePaneEdit, EachHandleDragsItsEdges) {
   // The mouse travels by (du, dv) = (0.1, 0.05): 20 and 10 pixels.
-  const struct {
-    float x, y;
-    int handle;
-    TSourcePlacement after;
-  } cases[] = {
+  const DragCase cases[] = {
       {150.5f, 50.5f, 0, {-0.15, -0.45, 0.65, 0.95}}, {300.5f, 50.5f, 1, {-0.25, -0.45, 0.85, 0.95}},
       {150.5f, 250.5f, 2, {-0.15, -0.5, 0.65, 1.05}}, {300.5f, 250.5f, 3, {-0.25, -0.5, 0.85, 1.05}},
       {150.5f, 150.5f, 4, {-0.15, -0.5, 0.65, 1.0}},  {300.5f, 150.5f, 5, {-0.25, -0.5, 0.85, 1.0}},
       {225.5f, 50.5f, 6, {-0.25, -0.45, 0.75, 0.95}}, {225.5f, 250.5f, 7, {-0.25, -0.5, 0.75, 1.05}},
       {200, 100, 8, {-0.15, -0.45, 0.75, 1.0}},       {100, 100, -1, {-0.25, -0.5, 0.75, 1.0}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.handle);
-    SourcePlacements[0] = Start;
-    VeBMPEditDown(&Control, c.x, c.y);
-    EXPECT_EQ(ActiveHandle, c.handle);
-    VeBMPEditDrag(&Control, c.x + 20, c.y + 10);
-    ExpectPlacement(SourcePlacements[0], c.after.XOffset, c.after.YOffset, c.after.XSize, c.after.YSize);
-    VeBMPEditUp();
-    EXPECT_EQ(ActiveHandle, -1);
-  }
+  for (const DragCase& c : cases) ExpectDrag(Start, c);
 }
 
 // Every step starts from the values at the press: steps there and back restore the placement.
@@ -99,18 +103,28 @@ TEST_F(SourcePaneEdit, DragIsComputedFromTheStartValues) {
   EXPECT_EQ(SourcePlacements[0].YSize, Start.YSize);
 }
 
-TEST_F(SourcePaneEdit, CollapsedRectangleFollowsTheMouse) {
+// An edge dragged across the opposite edge mirrors the picture: the opposite edge stays where it
+// was and the size goes negative, down to its limit.
+TEST_F(SourcePaneEdit, AnEdgeDraggedAcrossTheOppositeEdgeMirrorsThePicture) {
   VeBMPEditDown(&Control, 150.5f, 150.5f);  // left middle handle
   ASSERT_EQ(ActiveHandle, 4);
   VeBMPEditDrag(&Control, 300.5f, 150.5f);  // onto the right edge
   ExpectPlacement(SourcePlacements[0], 0.5, -0.5, 0.0, 1.0);
   VeBMPEditDrag(&Control, 350.5f, 170);  // beyond it, and down
-  ExpectPlacement(SourcePlacements[0], 0.75, -0.5, 0.0, 1.0);
+  ExpectPlacement(SourcePlacements[0], 0.75, -0.5, -0.25, 1.0);
   VeBMPEditDrag(&Control, 400.5f, 100);
-  ExpectPlacement(SourcePlacements[0], 1.0, -0.5, 0.0, 1.0);
-  // Back again: the size returns as soon as the mouse is left of the right edge.
+  ExpectPlacement(SourcePlacements[0], 1.0, -0.5, -0.5, 1.0);
+  // Back again: the size turns positive as soon as the mouse is left of the right edge.
   VeBMPEditDrag(&Control, 250.5f, 100);
   ExpectPlacement(SourcePlacements[0], 0.25, -0.5, 0.25, 1.0);
+  VeBMPEditUp();
+
+  // The bottom right corner far up and left: both sizes stop at -10, the offsets stay.
+  VeBMPEditDown(&Control, 300.5f, 250.5f);
+  ASSERT_EQ(ActiveHandle, 3);
+  PaneZoomX = PaneZoomY = 2;
+  VeBMPEditDrag(&Control, 100, 0);
+  ExpectPlacement(SourcePlacements[0], 0.25, -0.5, -10, -10);
 }
 
 TEST_F(SourcePaneEdit, DragsStopAtTheLimits) {
@@ -134,7 +148,7 @@ TEST_F(SourcePaneEdit, DragWithoutHandleOnlyAppliesTheLimits) {
   VeBMPEditDown(&Control, 0, 0);
   ASSERT_EQ(ActiveHandle, -1);
   VeBMPEditDrag(&Control, 50, 50);
-  ExpectPlacement(SourcePlacements[0], 5, -5, 0, 10);
+  ExpectPlacement(SourcePlacements[0], 5, -5, -1, 10);
 }
 
 TEST_F(SourcePaneEdit, KeysNudgeThePositionOrWithControlTheSize) {
@@ -149,11 +163,11 @@ TEST_F(SourcePaneEdit, KeysNudgeThePositionOrWithControlTheSize) {
 }
 
 TEST_F(SourcePaneEdit, KeysStopAtTheLimitsHoweverOftenPressed) {
-  for (int i = 0; i < 600; ++i) {
+  for (int i = 0; i < 1200; ++i) {
     VeBmpEditKey(false, 0.01, -0.01);
     VeBmpEditKey(true, -0.01, 0.01);
   }
-  ExpectPlacement(SourcePlacements[0], 5, -5, 0, 7.0);
+  ExpectPlacement(SourcePlacements[0], 5, -5, -10, 10);
   for (int i = 0; i < 600; ++i) VeBmpEditKey(true, 0, 0.01);
   EXPECT_EQ(SourcePlacements[0].YSize, 10);
   VeBmpEditKey(false, -0.01, 0);
@@ -164,10 +178,11 @@ TEST_F(SourcePaneEdit, LimitsRaiseFirstThenLowerAndCatchNaN) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {
     TSourcePlacement in, out;
-  } cases[] = {{{-5, 5, 0, 10}, {-5, 5, 0, 10}},
-               {{-5.5, 5.5, -0.1, 10.1}, {-5, 5, 0, 10}},
-               {{nan, nan, nan, nan}, {-5, -5, 0, 0}},
-               {{1e300, -1e300, 1e300, -1e300}, {5, -5, 10, 0}}};
+  } cases[] = {{{-5, 5, -10, 10}, {-5, 5, -10, 10}},
+               {{-5.5, 5.5, -0.1, 10.1}, {-5, 5, -0.1, 10}},
+               {{0, 0, -10.1, -12}, {0, 0, -10, -10}},
+               {{nan, nan, nan, nan}, {-5, -5, -10, -10}},
+               {{1e300, -1e300, 1e300, -1e300}, {5, -5, 10, -10}}};
   for (const auto& c : cases) {
     SourcePlacements[0] = c.in;
     TxOfCheck();
@@ -202,6 +217,73 @@ TEST_F(SourcePaneEdit, HoverAndPressShowTheHandlesCursor) {
   }
   VeBMPCusrsorSet(9, &Control);
   EXPECT_EQ(FMXCursorTag(&Control), 1);
+}
+
+// Start mirrored: the same frame with XOffset at its right edge (pixel 300.5) and, in the second
+// case, YOffset at its bottom edge (pixel 250.5).
+const TSourcePlacement kMirroredX = {0.5, -0.5, -0.75, 1.0};
+const TSourcePlacement kMirroredXY = {0.5, 0.5, -0.75, -1.0};
+
+// A mirrored placement is found and grabbed like any other: its handles lie at their edges as
+// drawn, a press between the edges is inside, and the corner cursors follow the corners' diagonals
+// as drawn (swapped while exactly one size is negative).
+TEST_F(SourcePaneEdit, AMirroredPlacementIsHitAndShowsItsCornersCursors) {
+  FMXCursorFormCreate(nullptr, {&Control});
+  const struct {
+    float x, y;
+    int handleX, cursorX;    // under kMirroredX
+    int handleXY, cursorXY;  // under kMirroredXY
+  } cases[] = {
+      {300.5f, 50.5f, 0, 16, 2, 16},   {150.5f, 50.5f, 1, 15, 3, 15},   {300.5f, 250.5f, 2, 15, 0, 15},
+      {150.5f, 250.5f, 3, 16, 1, 16},  {300.5f, 150.5f, 4, 18, 4, 18},  {150.5f, 150.5f, 5, 18, 5, 18},
+      {225.5f, 50.5f, 6, 17, 7, 17},   {225.5f, 250.5f, 7, 17, 6, 17},  {200, 100, 8, 14, 8, 14},
+      {160, 240, 8, 14, 8, 14},        {100, 100, -1, 1, -1, 1},        {310, 150, -1, 1, -1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    SourcePlacements[0] = kMirroredX;
+    EXPECT_EQ(VeBmpCheck1(c.x, c.y), c.handleX);
+    VeBMPEditHover(&Control, c.x, c.y);
+    EXPECT_EQ(FMXCursorTag(&Control), c.cursorX);
+    SourcePlacements[0] = kMirroredXY;
+    EXPECT_EQ(VeBmpCheck1(c.x, c.y), c.handleXY);
+    VeBMPEditDown(&Control, c.x, c.y);
+    EXPECT_EQ(FMXCursorTag(&Control), c.cursorXY);
+    VeBMPEditUp();
+  }
+}
+
+// Drags and keys keep a mirrored placement mirrored: each handle moves its own edges (the
+// opposite ones stay), the inside moves the frame, and nudges change only what they name.
+TEST_F(SourcePaneEdit, AMirroredPlacementStaysMirroredUnderDragsAndKeys) {
+  const DragCase cases[] = {
+      {300.5f, 50.5f, 0, {0.6, -0.45, -0.85, 0.95}}, {150.5f, 50.5f, 1, {0.5, -0.45, -0.65, 0.95}},
+      {300.5f, 150.5f, 4, {0.6, -0.5, -0.85, 1.0}},  {150.5f, 150.5f, 5, {0.5, -0.5, -0.65, 1.0}},
+      {225.5f, 250.5f, 7, {0.5, -0.5, -0.75, 1.05}}, {200, 100, 8, {0.6, -0.45, -0.75, 1.0}},
+  };
+  for (const DragCase& c : cases) ExpectDrag(kMirroredX, c);
+
+  SourcePlacements[0] = kMirroredXY;
+  VeBmpEditKey(false, 0.01, -0.01);
+  ExpectPlacement(SourcePlacements[0], 0.51, 0.49, -0.75, -1.0);
+  VeBmpEditKey(true, 0.0001, 0.001);
+  ExpectPlacement(SourcePlacements[0], 0.51, 0.49, -0.7499, -0.999);
+}
+
+// A corner dragged across the opposite edge turns its cursor onto the other diagonal, and back.
+TEST_F(SourcePaneEdit, ACornersCursorTurnsWhenItsDragMirrorsThePicture) {
+  FMXCursorFormCreate(nullptr, {&Control});
+  VeBMPEditDown(&Control, 300.5f, 250.5f);  // bottom right corner
+  ASSERT_EQ(FMXCursorTag(&Control), 15);
+  VeBMPEditDrag(&Control, 100, 200);  // left of the left edge
+  EXPECT_LT(SourcePlacements[0].XSize, 0);
+  EXPECT_EQ(FMXCursorTag(&Control), 16);
+  VeBMPEditDrag(&Control, 100, 20);  // and above the top edge: both mirrored
+  EXPECT_LT(SourcePlacements[0].YSize, 0);
+  EXPECT_EQ(FMXCursorTag(&Control), 15);
+  VeBMPEditDrag(&Control, 310, 260);
+  EXPECT_EQ(FMXCursorTag(&Control), 15);
+  VeBMPEditUp();
 }
 
 }  // namespace

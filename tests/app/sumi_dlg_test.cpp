@@ -78,18 +78,28 @@ TEST_F(SumiDlgTest, LayoutAsDesigned) {
   EXPECT_EQ(dlg.BtnCancel->text(), "Cancel");
   EXPECT_EQ(dlg.BtnOK->text(), "OK");
   EXPECT_TRUE(dlg.BtnOK->isDefault());
+}
 
-  // Tab order: Cancel, OK, Edge Threshold, Black Scale, Shadow Strength, White Scale, Shadow
-  // Area, Line Thickness, Default.
-  const QWidget* expected[] = {dlg.BtnCancel,        dlg.BtnOK,           dlg.SpinBox4->Edit(),
-                               dlg.SpinBox6->Edit(), dlg.SpinBox3->Edit(), dlg.SpinBox5->Edit(),
-                               dlg.SpinBox2->Edit(), dlg.SpinBox1->Edit(), dlg.BtnDef};
-  QWidget* w = dlg.BtnCancel;
-  for (std::size_t i = 1; i < std::size(expected); ++i) {
-    do w = w->nextInFocusChain();
-    while (!(w->focusPolicy() & Qt::TabFocus));
-    EXPECT_EQ(w, expected[i]) << i;
-  }
+// Tab visits every control once per round in reading order, row by row from the left; Shift+Tab
+// walks back. The dialog opens in the first box.
+TEST_F(SumiDlgTest, TabVisitsEveryControlOnceInReadingOrder) {
+  const QWidget* order[] = {dlg.SpinBox1->Edit(), dlg.SpinBox2->Edit(), dlg.SpinBox5->Edit(),
+                            dlg.SpinBox4->Edit(), dlg.SpinBox3->Edit(), dlg.SpinBox6->Edit(),
+                            dlg.BtnDef,           dlg.BtnCancel,        dlg.BtnOK};
+  const int n = int(std::size(order));
+  auto answer = WhenModal([&](QDialog& d) {
+    ASSERT_EQ(d.focusWidget(), order[0]);
+    for (int step = 1; step <= 2 * n; ++step) {
+      QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+      EXPECT_EQ(d.focusWidget(), order[step % n]) << "Tab " << step;
+    }
+    for (int step = 2 * n - 1; step >= 0; --step) {
+      QTest::keyClick(d.focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+      EXPECT_EQ(d.focusWidget(), order[step % n]) << "Shift+Tab to " << step;
+    }
+    QTest::mouseClick(dlg.BtnCancel, Qt::LeftButton);
+  });
+  EXPECT_FALSE(dlg.Execute());
 }
 
 TEST_F(SumiDlgTest, CancelAfterChangingEveryBoxKeepsTheSettings) {
@@ -166,10 +176,10 @@ TEST_F(SumiDlgTest, TypedTextCountsWhenConfirmed) {
 }
 
 TEST_F(SumiDlgTest, ReturnRightAfterOpeningConfirms) {
-  // The first control in the tab order is Cancel, yet the dialog opens with OK ready for Return.
+  // The dialog opens in its first box; Return there confirms through the default button OK.
   auto answer = WhenModal([&](QDialog& d) {
     SaveScreenshot(d, "sumi_dlg");
-    ASSERT_EQ(dlg.focusWidget(), dlg.BtnOK);
+    ASSERT_EQ(dlg.focusWidget(), dlg.SpinBox1->Edit());
     QTest::keyClick(dlg.focusWidget(), Qt::Key_Return);
   });
   EXPECT_TRUE(dlg.Execute());

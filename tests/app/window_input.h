@@ -1,11 +1,13 @@
 #pragma once
 // What a person does to the main window in the tests: typing into a number box (numbers as under
-// the user's locale), dragging in the source pane, dropping files, and the two-colour pictures they
-// open as sources.
+// the user's locale), choosing a menu item, dragging in the source pane, dropping files, and the
+// two-colour pictures they open as sources.
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
@@ -33,6 +35,18 @@ inline void TypeInto(TSpinBox* box, const QString& text, bool pressReturn) {
   box->Edit()->selectAll();
   QTest::keyClicks(box->Edit(), text);
   if (pressReturn) QTest::keyClick(box->Edit(), Qt::Key_Return);
+}
+
+// Clicks the item of the menu titled title in the menu bar, as a person does.
+inline void ClickMenuItem(QMenuBar* bar, const QString& title, QAction* item) {
+  QAction* menuAction = nullptr;
+  for (QAction* a : bar->actions())
+    if (a->text() == title) menuAction = a;
+  ASSERT_NE(menuAction, nullptr);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
+  QMenu* menu = menuAction->menu();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
 }
 
 // A 64 x 64 image, its left half one colour and its right half another (with across = false its

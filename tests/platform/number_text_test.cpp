@@ -126,6 +126,27 @@ TEST(TryStrToFloat, RejectsTableAndLeavesValue) {
   EXPECT_EQ(StrToFloatDef("2.5", 1.1, DotFormatSettings), 2.5);
 }
 
+// Typed numbers take "." and the locale's separator alike; nothing else changes.
+TEST(TryTypedToFloat, TakesThePointBesideTheLocalesSeparator) {
+  const struct {
+    const char* text;
+    char separator;
+    bool ok;
+    double value;
+  } cases[] = {
+      {"1.5", ',', true, 1.5},     {"0,5", ',', true, 0.5},     {"-.25", ',', true, -0.25},
+      {"2,5E-3", ',', true, 2.5e-3}, {" 7. ", ',', true, 7},    {"1.5", '.', true, 1.5},
+      {"0,5", '.', false, 0},      {"1.000,5", ',', false, 0},  {"1,000.5", ',', false, 0},
+      {"1..5", ',', false, 0},     {"1.5.", ',', false, 0},     {".", ',', false, 0},
+      {"abc", ',', false, 0},      {"inf", ',', false, 0},
+  };
+  for (const auto& c : cases) {
+    double v = 42;
+    EXPECT_EQ(TryTypedToFloat(c.text, v, FormatSettings{c.separator}), c.ok) << c.text;
+    EXPECT_EQ(v, c.ok ? c.value : 42) << c.text;
+  }
+}
+
 TEST(TryStrToInt, Table) {
   struct Case {
     const char* text;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -91,6 +93,32 @@ TEST_F(SpinBoxTest, ArrowKeysStepFromTheValueAndStopAtTheRange) {
   QTest::keyClick(box.Edit(), Qt::Key_Down);
   EXPECT_EQ(box.Value(), 90);
   EXPECT_EQ(box.Text(), "90");
+}
+
+// A box is one stop in the tab order wherever a window puts its field: Tab and Shift+Tab visit
+// every box and button once per round, and focusing a box puts the caret into its field.
+TEST(SpinBoxFocus, ABoxIsOneTabStopInTheWindowsOrder) {
+  QWidget window;
+  TSpinBox a(&window), b(&window), c(&window);
+  QPushButton button(QStringLiteral("OK"), &window);
+  QWidget* const order[] = {c.Edit(), a.Edit(), &button, b.Edit()};  // not the order of creation
+  for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+
+  b.setFocus();
+  EXPECT_EQ(QApplication::focusWidget(), b.Edit());
+  const int n = int(std::size(order));
+  c.Edit()->setFocus();
+  for (int step = 1; step <= 2 * n; ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), order[step % n]) << "Tab " << step;
+  }
+  for (int step = 2 * n - 1; step >= 0; --step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), order[step % n]) << "Shift+Tab to " << step;
+  }
 }
 
 }  // namespace
