@@ -7,6 +7,7 @@
 #include "app/draw_dlg.h"
 #include "app/main_frm.h"
 #include "app/property_dlg.h"
+#include "app/quit_on_signal.h"
 #include "app/sumi_dlg.h"
 #include "app/texture_dlg.h"
 #include "platform/ui_hooks.h"
@@ -34,6 +35,7 @@ TMainFrm* CreateAppWindows(const char* first_argument) {
   PropertyDlg = new TPropertyDlg(MainFrm);
   TextureDlg = new TTextureDlg(MainFrm);
   SumiDlg = new TSumiDlg(MainFrm);
+  EndOnQuitSignals(*MainFrm);
   return MainFrm;
 }
 

@@ -16,7 +16,8 @@ extern TTextureDlg* TextureDlg;
 extern TSumiDlg* SumiDlg;
 
 // Creates the six windows in their order (the main window with the command line's first argument
-// as its model when it names a file); returns the main window.
+// as its model when it names a file) and lets the quit signals end the program as File > Exit
+// does (quit_on_signal.h); returns the main window.
 TMainFrm* CreateAppWindows(const char* first_argument);
 // Frees the six windows (the main window saves the settings first).
 void FreeAppWindows();

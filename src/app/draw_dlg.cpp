@@ -3,12 +3,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <utility>
 
 #include "app/app_windows.h"
 #include "app/dialog_controls.h"
 #include "app/sumi_dlg.h"
 #include "bake/shade_worker.h"
 #include "settings/settings.h"
+#include "ui/error_report.h"
+#include "ui/file_dialogs.h"
 
 TDrawDlg::TDrawDlg(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("Drawing"));
@@ -57,7 +60,11 @@ bool TDrawDlg::Run(std::unique_ptr<TWorkerThread> worker) {
   }
   Timer1->start();
   // The timer closes the dialog with Accepted only for a bake that ran to its end.
-  return exec() == QDialog::Accepted;
+  const bool completed = exec() == QDialog::Accepted;
+  if (const std::exception_ptr failure = std::exchange(Failure, nullptr))
+    ShowMessageBox(parentWidget(), TMessageKind::Error,
+                   "The bake could not be finished: " + ErrorText(failure) + " The layers are unchanged.");
+  return completed;
 }
 
 void TDrawDlg::Timer1Timer() {
@@ -68,8 +75,10 @@ void TDrawDlg::Timer1Timer() {
   }
   // Ended. Every Cancel while the dialog showed counts, also one that came after the last stage:
   // such a bake, and one ended by an exception in a stage (for example no memory for the depth
-  // map), leaves the textures as they were, and nothing is reported.
+  // map), leaves the textures as they were. The exception is reported once the dialog has closed,
+  // unless a stop had been asked for: a cancelled bake says nothing.
   const bool completed = Worker->Conclude();
+  if (!Worker->Terminated()) Failure = Worker->FatalException();
   Worker.reset();
   Timer1->stop();
   done(completed ? QDialog::Accepted : QDialog::Rejected);

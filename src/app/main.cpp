@@ -8,6 +8,7 @@
 #include "app/main_frm.h"
 #include "app/source_pane.h"
 #include "app/splash_frm.h"
+#include "platform/quit_signals.h"
 #include "ui/os_helpers.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("velune4"));
   InstallKeyStateTracker();
+  // From here on SIGTERM and SIGINT wait for the main window to end the program in order; one
+  // that comes during the splash does so as soon as the window exists. Without the handlers they
+  // end it at once, as they do by default.
+  InstallQuitSignalHandlers();
   int result = 0;
   {
     auto* splash = new TSplashFrm;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <numbers>
 #include <optional>
 #include <stdexcept>
@@ -180,15 +179,19 @@ void TxCSToDepthMap(const TOBJStates& model, int Scale, double A, double B, int 
   DepthMapFree();
   WaitForBackgroundReleases();
   const std::int64_t N = 2 * std::int64_t(DW) - 1;
-  // A map beyond what a vector can hold is as much out of memory as one the system refuses.
-  if (std::uint64_t(N) > DepthMap.max_size() / std::uint64_t(N)) throw std::bad_alloc();
-  const int M = int(N - 1);  // N fits an int once N * N cells fit in memory
-  {
+  NamedAllocation("the depth map", [&] {
+    // A map beyond what a vector can hold is as much out of memory as one the system refuses.
+    const std::uint64_t cells = std::uint64_t(N) * std::uint64_t(N);  // N < 2^32
+    if (std::uint64_t(N) > DepthMap.max_size() / std::uint64_t(N)) {
+      constexpr std::uint64_t kCell = sizeof(TDepthCell);
+      throw OutOfMemoryError(cells <= std::uint64_t(-1) / kCell ? cells * kCell : 0);
+    }
     TDepthMap map;
-    map.resize(std::size_t(N) * std::size_t(N));
+    map.resize(std::size_t(cells));
     ParallelFill(map.data(), map.size(), TDepthCell{DepthEmpty, -1});
     DepthMap = std::move(map);
-  }
+  });
+  const int M = int(N - 1);  // N fits an int once N * N cells fit in memory
 
   const TLightView view(Scale, DW, A, B);
   std::optional<StageProgress> progress;

@@ -109,7 +109,8 @@ void CheckDepthNormalsFit(const TOBJStates& model);
 //
 // DW must be at least 1 and DepthNormals must cover every face (std::invalid_argument otherwise,
 // DepthMap unchanged). The memory handed to the background release before is given back first.
-// When the memory for the map cannot be had, std::bad_alloc is thrown and DepthMap is left empty.
+// When the memory for the map cannot be had, an OutOfMemoryError named "the depth map" with the
+// bytes it needs is thrown and DepthMap is left empty.
 void TxCSToDepthMap(const TOBJStates& model, int Scale, double A, double B, int DW,
                     BakeContext* ctx = nullptr);
 

@@ -38,8 +38,12 @@ void TTxCSShadeWorker::Execute() {
   const bool depth = SelfShadow > 0 || AOValue > 0;
   TTxShadowMaps ShadowMaps, AOMaps;
   const TxShadowMapsReleaseAtEnd releaseShadowMaps{ShadowMaps}, releaseAOMaps{AOMaps};
-  TxShadowMapsCreate(ShadowMaps, model.Count, !depth ? 0.0 : SelfShadow > 0 ? ShadowMapEmpty : 1.0);
-  TxShadowMapsCreate(AOMaps, model.Count, !depth ? 0.0 : AOValue > 0 ? ShadowMapEmpty : 1.0);
+  NamedAllocation("the shadow maps", [&] {
+    TxShadowMapsCreate(ShadowMaps, model.Count, !depth ? 0.0 : SelfShadow > 0 ? ShadowMapEmpty : 1.0);
+  });
+  NamedAllocation("the ambient-occlusion maps", [&] {
+    TxShadowMapsCreate(AOMaps, model.Count, !depth ? 0.0 : AOValue > 0 ? ShadowMapEmpty : 1.0);
+  });
   CSToDepthNormals(model, Light);
   double A, B;
   DecToRad(Light, A, B);
@@ -53,17 +57,23 @@ void TTxCSShadeWorker::Execute() {
     if (!(dw <= std::numeric_limits<int>::max())) throw std::invalid_argument("depth map width too large");
     const int DW = int(dw);
     TxCSToDepthMap(model, dpWidth, A, B, DW, &ctx);
-    if (SelfShadow > 0) TxDepthMapToSelfShadow(model, dpWidth, DW, A, B, ShadowMaps, &ctx);
-    if (AOValue > 0) CSToAmbientOcclusions(model, dpWidth, A, B, DW, AOMaps, ctx);
+    if (SelfShadow > 0)
+      NamedAllocation("the cast shadows",
+                      [&] { TxDepthMapToSelfShadow(model, dpWidth, DW, A, B, ShadowMaps, &ctx); });
+    if (AOValue > 0)
+      NamedAllocation("the ambient occlusion",
+                      [&] { CSToAmbientOcclusions(model, dpWidth, A, B, DW, AOMaps, ctx); });
   }
   // A stopped bake's layers are put back (Conclude): the writing stage would only cost time, and
   // the Sumi style works through the whole model before its first stop test.
   if (ctx.StopRequested()) return;
-  if (ShadingType == 3)
-    TxDrawShadowSumi(model, ctx);
-  else
-    TxDrawShadowPhong(Light, Eye, model, NormalFuncFor(ShadingType), LightingFuncFor(LightingType),
-                      ShadowMaps, AOMaps, ctx);
+  NamedAllocation("the shading", [&] {
+    if (ShadingType == 3)
+      TxDrawShadowSumi(model, ctx);
+    else
+      TxDrawShadowPhong(Light, Eye, model, NormalFuncFor(ShadingType), LightingFuncFor(LightingType),
+                        ShadowMaps, AOMaps, ctx);
+  });
 }
 
 TVELUNEAeraWorker::TVELUNEAeraWorker(TOBJStates* PCS, int dpWidth)
@@ -71,7 +81,7 @@ TVELUNEAeraWorker::TVELUNEAeraWorker(TOBJStates* PCS, int dpWidth)
 
 void TVELUNEAeraWorker::Execute() {
   if (!KeepLayer(VeDir, PCS->Count)) return;
-  VELUNEAeraBake(*PCS, dpWidth, Context());
+  NamedAllocation("the projection of the source image", [&] { VELUNEAeraBake(*PCS, dpWidth, Context()); });
 }
 
 void ShadowBakeRun(TOBJStates& CS, const TDbl3D& Light, const TDbl3D& Eye, int dpWidth,

@@ -39,12 +39,17 @@ class TTxCSShadeWorker final : public TWorkerThread {
   // stages run on the pool threads (platform/thread_pool.h) and test the stop request inside their
   // walks, so a stop is seen within milliseconds even inside one large face. Both map sets go to
   // the background release when the bake ends (TxShadowMapsReleaseAtEnd), and so does the depth
-  // map's memory, so the worker does not wait for gigabytes to be given back.
+  // map's memory, so the worker does not wait for gigabytes to be given back. Memory that cannot be
+  // had ends the bake with an OutOfMemoryError naming what needed it: the backup of the layers,
+  // the shadow maps, the ambient-occlusion maps, the depth map, the cast shadows, the ambient
+  // occlusion or the shading.
   void Execute() override;
 };
 
 // The texture bake (VELUNEAeraBake) after layer VeDir of every group has been set aside for
-// Conclude (a stop meanwhile ends the bake there).
+// Conclude (a stop meanwhile ends the bake there). Memory that cannot be had ends it with an
+// OutOfMemoryError naming the backup of the layers, the depth map or the projection of the source
+// image.
 class TVELUNEAeraWorker final : public TWorkerThread {
  public:
   // MaxStatus from TextureBakeMaxStatus; dpWidth is the DepthMapWidth setting.

@@ -33,7 +33,8 @@ void TWorkerThread::Run() {
 }
 
 bool TWorkerThread::KeepLayer(int Layer, int Count) {
-  return backup_.Save(Layer, Count, [this] { return Terminated(); });
+  return NamedAllocation("the backup of the layers",
+                         [&] { return backup_.Save(Layer, Count, [this] { return Terminated(); }); });
 }
 
 bool TWorkerThread::Conclude() {

@@ -41,7 +41,8 @@ class TWorkerThread {
   // True from creation until Execute has ended, however it ends (an exception included).
   bool IsRunning() const { return FIsRunning.load(std::memory_order_acquire); }
   float Status() const { return FStatus.load(std::memory_order_relaxed); }
-  // The exception that ended Execute, or null; meaningful once IsRunning is false.
+  // The exception that ended Execute, or null; meaningful once IsRunning is false (it is stored
+  // before the running flag is cleared).
   std::exception_ptr FatalException() const { return fatal_; }
 
   // For the owner, on its own thread: waits for the thread's end, then settles the layer set aside
@@ -61,6 +62,7 @@ class TWorkerThread {
   BakeContext& Context() { return ctx_; }
   // Sets aside layer Layer of the textures of the first Count groups before a stage writes it, for
   // Conclude. False when a stop request came meanwhile: Execute then returns before its stages.
+  // Memory that cannot be had throws an OutOfMemoryError named "the backup of the layers".
   bool KeepLayer(int Layer, int Count);
 
  private:

@@ -12,3 +12,5 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 // Async-signal-safe.
 inline void RequestQuit() noexcept { quit_request_detail::requested.store(true); }
 inline bool QuitRequested() noexcept { return quit_request_detail::requested.load(); }
+// Takes a request back, for tests that send their own process a signal; the program never does.
+inline void ResetQuitRequestForTesting() noexcept { quit_request_detail::requested.store(false); }

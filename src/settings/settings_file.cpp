@@ -1,9 +1,9 @@
 #include "settings/settings_file.h"
 
 #include <exception>
-#include <filesystem>
 #include <limits>
 
+#include "platform/file_stream.h"
 #include "platform/ini_file.h"
 #include "platform/os_paths.h"
 #include "platform/ui_hooks.h"
@@ -21,17 +21,15 @@ float ToSingle(double d) {
   return static_cast<float>(d);
 }
 
-// The settings file's full name, its folder created; empty (after a warning) when the per-user
-// folder is unknown, so nothing is ever written at the root of the file system.
-std::string PrepareSettingsFile() {
+// The settings file's full name; empty (after a warning) when the per-user folder is unknown, so
+// nothing is ever written at the root of the file system.
+std::string SettingsFile() {
   if (GetApplicationDirectry().empty()) {
     ShowWarning("The settings file cannot be used: the per-user settings folder is unknown "
                 "(neither XDG_CONFIG_HOME nor HOME is set).");
     return {};
   }
-  const std::string folder = GetApplicationPath();
-  std::filesystem::create_directories(folder);
-  return folder + "Setup.ini";
+  return GetApplicationPath() + "Setup.ini";
 }
 
 void ReportFailure(const std::string& what, const std::string& path, const std::exception& e) {
@@ -47,10 +45,12 @@ std::string GetApplicationPath() {
 }
 
 void RegLoad() {
-  std::string path;
+  const std::string path = SettingsFile();
+  // Without a file there is nothing to read: what can fail then is creating it.
+  const bool exists = !path.empty() && FileExists(path);
   try {
-    path = PrepareSettingsFile();
     if (!path.empty()) {
+      ForceDirectories(GetApplicationPath());
       IniFile ini(path);
       TxWidth = ini.ReadInteger("Setup", "TxWidth", TxWidth);
       MeshTexure = ini.ReadBool("Setup", "MeshTexure", MeshTexure);
@@ -91,21 +91,23 @@ void RegLoad() {
       try {
         ini.UpdateFile();
       } catch (const std::exception& e) {
+        if (!exists) throw;
         ShowWarning("The settings were read from " + path + " but could not be written back: " + e.what());
       }
     }
   } catch (const std::exception& e) {
-    ReportFailure("The settings could not be loaded from", path.empty() ? GetApplicationPath() : path, e);
+    ReportFailure(exists ? "The settings could not be loaded from" : "The settings could not be written to",
+                  path, e);
   }
   RegCheck();
 }
 
 void RegSave(bool Maximized) {
   RegCheck();
-  std::string path;
+  const std::string path = SettingsFile();
+  if (path.empty()) return;
   try {
-    path = PrepareSettingsFile();
-    if (path.empty()) return;
+    ForceDirectories(GetApplicationPath());
     IniFile ini(path);
     ini.WriteInteger("Setup", "TxWidth", TxWidth);
     ini.WriteBool("Setup", "MeshTexure", MeshTexure);
@@ -144,6 +146,6 @@ void RegSave(bool Maximized) {
     ini.WriteBool("Setup", "Maximized Window", Maximized);
     ini.UpdateFile();
   } catch (const std::exception& e) {
-    ReportFailure("The settings could not be saved to", path.empty() ? GetApplicationPath() : path, e);
+    ReportFailure("The settings could not be saved to", path, e);
   }
 }

@@ -8,5 +8,9 @@
 
 // Runs f; an exception it throws is shown (ShowMessageBox) and swallowed.
 void ReportErrors(const std::function<void()>& f);
-// The message a person reads for an error.
+// The message a person reads for an error. Memory that could not be had says what needed it and
+// how much, when known: "Not enough memory for the depth map (452,837,388 bytes)." (the number
+// grouped as the user's locale groups digits).
 std::string ErrorText(const std::exception& e);
+// The same for an error held (not null), such as one that ended a worker thread.
+std::string ErrorText(const std::exception_ptr& e);

@@ -131,6 +131,10 @@ TViewport3D::TViewport3D(QWidget* parent) : TEventWidget<QWidget>(parent), impl_
   }
   impl_->message = new QLabel(impl_->message_text, this);
   impl_->message->setAlignment(Qt::AlignCenter);
+  // Wrapped within a margin: the view is often narrower than the sentence, whose ends would
+  // otherwise be cut off.
+  impl_->message->setWordWrap(true);
+  impl_->message->setMargin(8);
   impl_->message->setAttribute(Qt::WA_TransparentForMouseEvents);
   impl_->message->setVisible(!impl_->view);
 }

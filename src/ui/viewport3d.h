@@ -2,9 +2,9 @@
 // The 3D viewport: draws a scene (scene.h) through one camera with OpenGL 3.3 core and passes
 // mouse, wheel and drop events to its handlers.
 //
-// When no OpenGL 3.3 core context can be had, the viewport shows a one-line message in place of
-// the picture and everything else keeps working (the scene is still kept and its data still
-// changes; only nothing is drawn). The drawing itself is gl_renderer.h's.
+// When no OpenGL 3.3 core context can be had, the viewport shows a message in place of the
+// picture, wrapped to the view's width, and everything else keeps working (the scene is still kept
+// and its data still changes; only nothing is drawn). The drawing itself is gl_renderer.h's.
 //
 // The mouse stays with the viewport while a button is held, also outside it.
 #include <QImage>
@@ -29,7 +29,7 @@ class TViewport3D : public TEventWidget<QWidget> {
   // Asks for a redraw at the next paint; several requests make one redraw.
   void Repaint();
 
-  // False when OpenGL 3.3 core is not available; Message() then says so in one line.
+  // False when OpenGL 3.3 core is not available; Message() then says so in one sentence.
   bool HasOpenGL() const;
   QString Message() const;
 

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QEventLoop>
-#include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
 #include <deque>
@@ -26,6 +26,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/os_helpers.h"
 #include "ui/side_button.h"
+#include "ui/spin_box.h"
 
 // Lets the event loop run (and wait, so the idle pass runs) for ms milliseconds.
 inline void RunEventLoop(int ms = 30) {
@@ -87,6 +88,16 @@ class AppTest : public ::testing::Test {
     if (!W) return;
     FreeAppWindows();
     W = nullptr;
+  }
+
+  // The user's work on the shadow side, under UseLongShadeBakeSettings: a quick shade bake (no
+  // ambient occlusion); then ambient occlusion at 100, so that the next shade bake takes seconds.
+  void BakeQuickShadeWork() {
+    QTest::mouseClick(W->BtShadow, Qt::LeftButton);
+    W->SbAORt->SetValue(0);
+    QTest::mouseClick(W->BtBake, Qt::LeftButton);
+    W->SbAORt->SetValue(100);
+    ASSERT_TRUE(Textures[0]->Tx[6].b) << "the quick shade bake wrote no layer";
   }
 
   // The next file dialog chooses path (with filter number filter).

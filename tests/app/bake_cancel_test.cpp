@@ -179,13 +179,9 @@ TEST_F(BakeCancel, ACancelledTextureBakeKeepsTheLayersTheirNameAndTheView) {
 TEST_F(BakeCancel, ACancelledShadeOrSumiBakeKeepsTheLayersTheirNameAndTheView) {
   UseLongShadeBakeSettings();
   OpenWindow();
-  QTest::mouseClick(W->BtShadow, Qt::LeftButton);
-  // The user's work: a quick shade bake without ambient occlusion, the texture saved.
-  W->SbAORt->SetValue(0);
-  QTest::mouseClick(W->BtBake, Qt::LeftButton);
-  ASSERT_TRUE(Textures[0]->Tx[6].b);
+  // The user's work: a quick shade bake, the texture saved; the next bakes take seconds.
+  ASSERT_NO_FATAL_FAILURE(BakeQuickShadeWork());
   SaveTextures("work.png");
-  W->SbAORt->SetValue(100);  // the next bakes take seconds
   RunEventLoop();
   const TexturesState work = TexturesNow();
   const Preview view = PreviewNow(*W);

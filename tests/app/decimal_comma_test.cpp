@@ -1,6 +1,9 @@
-// The settings panel's numbers under the user's locale. ctest runs these tests twice: under the
-// environment's locale, and under de_DE.UTF-8 (decimal comma), where the window toolkit has switched
-// the C library's own locale to the German one before the first window exists.
+// The numbers the window shows under the user's locale: the settings panel's, and those in its
+// messages. ctest runs these tests twice: under the environment's locale, and under de_DE.UTF-8
+// (decimal comma), where the window toolkit has switched the C library's own locale to the German
+// one before the first window exists.
+#include <QAction>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
@@ -8,8 +11,12 @@
 #include "app/property_dlg.h"
 #include "app_fixture.h"
 #include "window_input.h"
+#include "platform/image_codec.h"
 #include "platform/number_text.h"
 #include "platform/os_paths.h"
+#include "support/memory_limit.h"
+#include "support/quadrants.h"
+#include "support/textures_state.h"
 #include "ui/side_button.h"
 #include "ui/spin_box.h"
 
@@ -113,6 +120,44 @@ TEST_F(DecimalComma, TypedNumbersTakeThePointAndTheLocalesSeparator) {
   CloseWindow();
   const std::string ini = ReadTextFile(SettingsFile());
   EXPECT_NE(ini.find("\nKa=" + Local("0.5").toStdString() + "\n"), std::string::npos) << ini;
+}
+
+TEST_F(DecimalComma, ABakeWithoutMemoryForItsDepthMapSaysSoOnceAndKeepsTheWork) {
+  OpenWindow();
+  // The user's work: a photo baked onto the front, the texture saved.
+  const std::string photo = files.File("photo.png");
+  SaveImageFile(photo, QuadrantPhoto());
+  AnswerFileDialog(photo);
+  W->AcSourceOpen->trigger();
+  Activate();
+  QTest::keyClick(W, Qt::Key_B, Qt::ControlModifier);
+  ASSERT_TRUE(Textures[0]->Tx[0].b);
+  AnswerFileDialog(files.File("work.png"));
+  W->AcTextureSave->trigger();
+  ASSERT_EQ(W->StatusBarLabel2->toolTip(), "Texture: work.png");
+  const TexturesState work = TexturesNow();
+
+  // The finest depth map, on a machine whose memory ends before it: the texture bake (4095 x 4095
+  // cells of 12 bytes), then the shade bake (6143 x 6143 cells).
+  W->AcTextureResolution2048->trigger();
+  {
+    MemoryLimit limit(64 << 20);
+    Activate();
+    QTest::keyClick(W, Qt::Key_B, Qt::ControlModifier);
+    QTest::mouseClick(W->BtShadow, Qt::LeftButton);
+    RunEventLoop();
+    QTest::mouseClick(W->BtBake, Qt::LeftButton);
+    RunEventLoop();
+  }
+  const bool comma = LocaleFormatSettings().DecimalSeparator == ',';
+  auto said = [](const std::string& bytes) {
+    return "The bake could not be finished: Not enough memory for the depth map (" + bytes +
+           " bytes). The layers are unchanged.";
+  };
+  EXPECT_EQ(messages, (std::vector<std::string>{said(comma ? "201.228.300" : "201,228,300"),
+                                                said(comma ? "452.837.388" : "452,837,388")}));
+  ExpectTextures(work);
+  EXPECT_EQ(W->StatusBarLabel2->toolTip(), "Texture: work.png");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The bake progress dialog: bakes run on their workers under the modal dialog, Cancel and Escape
-// stop them, failures end them silently, the Sumi question comes first.
+// stop them, a failure ends one with a message saying what failed, the Sumi question comes first.
 #include <QElapsedTimer>
 #include <algorithm>
+#include <optional>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -18,6 +19,7 @@
 #include "bake/shade_support.h"
 #include "bake/shade_worker.h"
 #include "settings/settings.h"
+#include "support/memory_limit.h"
 #include "ui/file_dialogs.h"
 #include "ui/spin_box.h"
 
@@ -175,33 +177,63 @@ TEST_F(DrawDlgTest, StopRequestEndsTheBakeOnlyWhenTheWorkerHasEnded) {
   EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(DrawDlgTest, DepthMapThatCannotBeHadEndsTheBakeSilently) {
-  // A width of ten million asks for a map of petabytes, more than any address space holds (yet
-  // within what a vector may be asked for): the allocation fails, the worker ends, the dialog
-  // closes at its next tick and nothing is reported.
+TEST_F(DrawDlgTest, MemoryThatCannotBeHadEndsTheBakeWithOneMessageNamingIt) {
+  // The worker ends, the dialog closes at its next tick, the layers stay as they were, and one
+  // error box says what needed the memory.
   SelfShadow = 100;
   BakeType = 0;
-  for (bool texture : {false, true}) {
-    SCOPED_TRACE(texture);
+  constexpr std::size_t kNoLimit = std::size_t(-1);
+  const std::size_t kLayer = 64 * 64 * 4, kShadowMap = 64 * 64 * 8;
+  struct Case {
+    bool texture;
+    int dpWidth;
+    std::size_t room;  // beyond what the checked allocations hold at the start
+    std::string memoryFor;
+  } cases[] = {
+      // A width of ten million asks for a map of petabytes, more than any address space holds
+      // (yet within what a vector may be asked for).
+      {false, kHugeWidth, kNoLimit, "the depth map (10,799,999,280,000,012 bytes)"},
+      {true, kHugeWidth, kNoLimit, "the depth map (4,799,999,520,000,012 bytes)"},
+      // A machine whose memory ends before the map of the finest resolution: 6143 x 6143 cells of
+      // 12 bytes for the shade bake, 4095 x 4095 for the texture bake.
+      {false, 2048, 64 << 20, "the depth map (452,837,388 bytes)"},
+      {true, 2048, 64 << 20, "the depth map (201,228,300 bytes)"},
+      // ... or before the copy that puts the layers back, or before the shadow maps.
+      {false, 64, 0, "the backup of the layers (16,384 bytes)"},
+      {true, 64, kLayer, "the backup of the layers (16,384 bytes)"},
+      {false, 64, 2 * kLayer + kShadowMap, "the shadow maps (32,768 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.texture ? "texture " : "shade ") << c.dpWidth << " " << c.room);
     TOBJStates m = MakeSphere(2);
     MarkedTextures(2);
     for (int g = 0; g < 2; ++g) Textures[g]->Tx[VeDir].bmp.Clear(kUntouched);
-    EXPECT_FALSE(texture ? dlg.TextureBake(m, kHugeWidth) : dlg.ShadowBake(m, kLight, kEye, kHugeWidth));
+    messages.clear();
+    {
+      std::optional<MemoryLimit> limit;
+      if (c.room != kNoLimit) limit.emplace(c.room);
+      EXPECT_FALSE(c.texture ? dlg.TextureBake(m, c.dpWidth) : dlg.ShadowBake(m, kLight, kEye, c.dpWidth));
+    }
     EXPECT_FALSE(dlg.Busy());
     EXPECT_FALSE(dlg.isVisible());
     for (int g = 0; g < 2; ++g) {
+      EXPECT_FALSE(Textures[g]->Tx[6].b);
+      EXPECT_FALSE(Textures[g]->Tx[VeDir].b);
       EXPECT_TRUE(AllPixels(Textures[g]->Tx[6].bmp, kUntouched));
       EXPECT_TRUE(AllPixels(Textures[g]->Tx[VeDir].bmp, kUntouched));
     }
     EXPECT_TRUE(DepthMap.empty());
+    EXPECT_EQ(messages, std::vector<std::string>{"The bake could not be finished: Not enough memory for " +
+                                                 c.memoryFor + ". The layers are unchanged."});
   }
-  EXPECT_TRUE(messages.empty());
   // The program goes on: the next bake works.
+  messages.clear();
   SelfShadow = 0;
   TOBJStates m = MakeSphere(1);
   MarkedTextures(1);
-  dlg.ShadowBake(m, kLight, kEye, 64);
+  EXPECT_TRUE(dlg.ShadowBake(m, kLight, kEye, 64));
   EXPECT_TRUE(Textures[0]->Tx[6].b);
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(DrawDlgTest, SumiStyleAsksFirst) {

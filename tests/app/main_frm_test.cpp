@@ -247,6 +247,32 @@ TEST_F(MainWindow, ThePlacementPlaneShowsTheSourceOfTheSide) {
   EXPECT_TRUE(shows(C, white));
 }
 
+TEST_F(MainWindow, WithoutOpenGLTheViewShowsItsWholeNoticeWrapped) {
+  TViewport3D::SetOpenGLDisabledForTesting(true);
+  OpenWindow();
+  TViewport3D::SetOpenGLDisabledForTesting(false);
+  ASSERT_FALSE(W->Viewport3D1->HasOpenGL());
+  const QString notice = W->Viewport3D1->Message();
+  EXPECT_EQ(notice, "No 3D view: this system offers no OpenGL 3.3 core profile.");
+  SaveScreenshot(*W, "no_opengl");
+  // The notice's ink: every pixel of the view that is not its silver background.
+  const QImage view = W->Viewport3D1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QRect ink;
+  for (int y = 0; y < view.height(); ++y)
+    for (int x = 0; x < view.width(); ++x)
+      if (view.pixel(x, y) != qRgb(0xC0, 0xC0, 0xC0)) ink |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(ink.isEmpty());
+  // At this size the sentence is wider than the view: it shows whole, clear of every edge (a
+  // notice cut off runs into both sides), on more than one line.
+  const QFontMetrics metrics(W->Viewport3D1->findChild<QLabel*>()->font());
+  EXPECT_GT(metrics.horizontalAdvance(notice), view.width());
+  EXPECT_GT(ink.left(), 0);
+  EXPECT_LT(ink.right(), view.width() - 1);
+  EXPECT_GT(ink.top(), 0);
+  EXPECT_LT(ink.bottom(), view.height() - 1);
+  EXPECT_GT(ink.height(), metrics.height());
+}
+
 TEST_F(MainWindow, TextureSizeEmptiesEveryLayer) {
   OpenWindow();
   Textures[0]->Tx[2].b = true;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/number_text.h"
 #include "platform/os_paths.h"
@@ -239,6 +240,34 @@ TEST_F(SettingsFileTest, FileThatCannotBeWrittenIsReported) {
   ASSERT_EQ(RecordedWarnings().size(), 1u);
   EXPECT_NE(RecordedWarnings()[0].find(File()), std::string::npos) << RecordedWarnings()[0];
   EXPECT_TRUE(fs::is_directory(File()));
+}
+
+// A first run (no Setup.ini yet) where none can be made has read nothing: start-up says that the
+// settings could not be written, naming the file and why. Two settings folders that refuse it to
+// root as well, which permission bits would not: one below a regular file, one holding a folder
+// named Setup.ini.
+TEST_F(SettingsFileTest, AFirstRunThatCannotCreateTheFileSaysTheSettingsCouldNotBeWritten) {
+  const std::string blocker = config_.File("not-a-folder");
+  WriteTextFile(blocker, "x");
+  const std::string below = blocker + "/ZAREN PROJECT/" + ExecutableBaseName() + "/";
+  struct Case {
+    const char* config;
+    std::string file, why;
+  } cases[] = {
+      {blocker.c_str(), below + "Setup.ini", "Cannot create folder \"" + below + "\": Not a directory"},
+      {config_.Path().c_str(), File(), "Cannot write file \"" + File() + "\": Is a directory"},
+  };
+  fs::create_directories(File());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScopedEnv xdg("XDG_CONFIG_HOME", c.config);
+    ClearWarnings();
+    TxWidth = 700;
+    RegLoad();
+    EXPECT_EQ(TxWidth, 512);
+    EXPECT_EQ(RecordedWarnings(),
+              std::vector<std::string>{"The settings could not be written to " + c.file + ": " + c.why});
+  }
 }
 
 // A file saved by an editor that puts a byte-order mark first, and one that an older version

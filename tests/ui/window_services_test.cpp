@@ -1,5 +1,5 @@
 // The small services every window relies on: file-dialog filters and the test seam, the idle
-// handler, held keys, key codes, the version text.
+// handler, held keys, key codes, error texts, the version text.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <stdexcept>
 
+#include "platform/checked_alloc.h"
+#include "ui/error_report.h"
 #include "ui/file_dialogs.h"
 #include "ui/image_control.h"
 #include "ui/idle.h"
@@ -125,6 +127,23 @@ TEST(ControlEvents, AnErrorInAHandlerIsShownNotThrown) {
   QTest::mousePress(&control, Qt::LeftButton);
   SetMessageBoxResponder(nullptr);
   EXPECT_EQ(shown, "Disk full");
+}
+
+TEST(ErrorReport, MemoryThatCannotBeHadSaysWhatNeededItAndHowMuch) {
+  struct Case {
+    std::exception_ptr error;
+    std::string text;
+  } cases[] = {
+      {std::make_exception_ptr(OutOfMemoryError(452837388, "the depth map")),
+       "Not enough memory for the depth map (452,837,388 bytes)."},
+      {std::make_exception_ptr(OutOfMemoryError(0, "the depth map")), "Not enough memory for the depth map."},
+      {std::make_exception_ptr(OutOfMemoryError(1024)),
+       "Not enough memory for this operation (1,024 bytes)."},
+      {std::make_exception_ptr(std::bad_alloc()), "Not enough memory for this operation."},
+      {std::make_exception_ptr(std::runtime_error("Disk full")), "Disk full"},
+      {std::make_exception_ptr(42), "An unknown error occurred."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorText(c.error), c.text);
 }
 
 TEST(KeyCodes, QtKeysBecomeTheMacVirtualCodes) {

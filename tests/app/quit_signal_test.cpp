@@ -1,0 +1,141 @@
+// The program ended from outside, as File > Exit ends it: by SIGTERM when the desktop session ends,
+// by SIGINT when Ctrl+C is pressed in its terminal.
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "app/draw_dlg.h"
+#include "app_fixture.h"
+#include "platform/quit_request.h"
+#include "platform/quit_signals.h"
+#include "support/textures_state.h"
+
+namespace {
+
+ino_t FileId(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(QuitSignal, TheProgramEndedBySigtermWritesTheSessionsSettingsAndEndsNormally) {
+  TempDir config;
+  const std::string folder = config.Path() + "/ZAREN PROJECT/velune4/";
+  const std::string file = folder + "Setup.ini";
+  std::filesystem::create_directories(folder);
+  // The last session's settings, some of them not the defaults; start-up writes back what it read,
+  // only the window's end writes every setting.
+  const std::string last = "[Setup]\nTxWidth=1024\nVeDir=3\n\n[Shading]\nSelfShadow=40\n\n";
+  WriteTextFile(file, last);
+  const ino_t before = FileId(file);
+
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.Path()));
+  env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");  // Qt's caches
+  program.setProcessEnvironment(env);
+  program.setProcessChannelMode(QProcess::ForwardedChannels);
+  program.start(VELUNE_PROGRAM, {});
+  ASSERT_TRUE(program.waitForStarted());
+  // Start-up has read the settings once it has written them back (a new file in the old one's
+  // place); a moment later the editor waits for the user.
+  QElapsedTimer clock;
+  clock.start();
+  while (FileId(file) == before && clock.elapsed() < 30000) QTest::qWait(20);
+  ASSERT_NE(FileId(file), before) << "the program did not start";
+  EXPECT_EQ(ReadTextFile(file), last);
+  QTest::qWait(500);
+
+  ::kill(pid_t(program.processId()), SIGTERM);
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  const std::string saved = ReadTextFile(file);
+  EXPECT_EQ(saved.rfind("[Setup]\nTxWidth=1024\nVeDir=3\nMeshTexure=1\n", 0), 0u) << saved;
+  EXPECT_NE(saved.find("\nSelfShadow=40\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\nMaximized Window=0\n"), std::string::npos) << saved;
+  // Nothing beside it: no temporary file.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Setup.ini"});
+}
+
+// The real windows, in this process, with the signals handled as the program handles them; the
+// event loop runs as the program runs it, until the main window has closed.
+class QuitSignalWindows : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    ASSERT_TRUE(InstallQuitSignalHandlers());
+  }
+  void TearDown() override {
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    ResetQuitRequestForTesting();
+    AppTest::TearDown();
+  }
+
+  // Runs the event loop as the program does, with start queued in it; the loop's result, or -1
+  // when the main window had not closed within 20 s.
+  int RunProgramLoop(const std::function<void()>& start) {
+    QTimer::singleShot(0, W, start);
+    QTimer give_up;
+    give_up.setSingleShot(true);
+    QObject::connect(&give_up, &QTimer::timeout, [] { QApplication::exit(-1); });
+    give_up.start(20000);
+    return QApplication::exec();
+  }
+};
+
+TEST_F(QuitSignalWindows, SigtermDuringABakeCancelsItAndTheWindowCloses) {
+  UseLongShadeBakeSettings();
+  OpenWindow();
+  ASSERT_NO_FATAL_FAILURE(BakeQuickShadeWork());
+  RunEventLoop();
+  const TexturesState work = TexturesNow();
+
+  bool signalled = false;
+  auto whileBaking = WhenModal([&](QDialog& d) {
+    ASSERT_EQ(&d, DrawDlg);
+    const TWorkerThread* worker = DrawDlg->CurrentWorker();
+    ASSERT_NE(worker, nullptr);
+    while (worker->IsRunning() && worker->GetProgress() < 0.1f) QTest::qWait(5);
+    ASSERT_TRUE(worker->IsRunning()) << "the bake ended before the signal";
+    ::kill(::getpid(), SIGTERM);
+    ::kill(::getpid(), SIGTERM);  // a second one while the program ends changes nothing
+    signalled = true;
+  });
+  EXPECT_EQ(RunProgramLoop([this] { QTest::mouseClick(W->BtBake, Qt::LeftButton); }), 0);
+  EXPECT_TRUE(signalled);
+  EXPECT_TRUE(QuitRequested());
+  EXPECT_FALSE(W->isVisible());
+  EXPECT_FALSE(DrawDlg->Busy());
+  EXPECT_FALSE(DrawDlg->isVisible());
+  ExpectTextures(work);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(QuitSignalWindows, SigintGivesWayToAnOpenFileDialogAndTheWindowCloses) {
+  OpenWindow();
+  SetFileDialogResponder(nullptr);  // the real dialog
+  bool shown = false;
+  auto whileChoosing = WhenModal([&](QDialog& d) {
+    shown = qobject_cast<QFileDialog*>(&d) != nullptr;
+    ::kill(::getpid(), SIGINT);
+  });
+  EXPECT_EQ(RunProgramLoop([this] { W->AcSourceOpen->trigger(); }), 0);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(W->isVisible());
+  EXPECT_EQ(W->StatusBarLabel3->toolTip(), "Source: ");  // nothing was opened
+  EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
