@@ -12,3 +12,5 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 // Async-signal-safe.
 inline void RequestQuit() noexcept { quit_request_detail::requested.store(true); }
 inline bool QuitRequested() noexcept { return quit_request_detail::requested.load(); }
+// Forgets the request (tests that ask for one give the next test a program that runs on).
+inline void ClearQuitRequest() noexcept { quit_request_detail::requested.store(false); }

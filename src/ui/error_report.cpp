@@ -10,6 +10,12 @@ std::string ErrorText(const std::exception& e) {
   return e.what();
 }
 
+std::string FileErrorText(const std::exception& e, const std::string& path) {
+  const std::string text = ErrorText(e);
+  if (text.find(path) != std::string::npos) return text;
+  return "\"" + path + "\": " + text;
+}
+
 void ReportErrors(const std::function<void()>& f) {
   try {
     f();

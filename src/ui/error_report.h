@@ -10,3 +10,6 @@
 void ReportErrors(const std::function<void()>& f);
 // The message a person reads for an error.
 std::string ErrorText(const std::exception& e);
+// The message a person reads for an error about the file path: ErrorText, led by the path in
+// quotes when the text does not name it already (running out of memory, for one).
+std::string FileErrorText(const std::exception& e, const std::string& path);
