@@ -32,13 +32,13 @@ test: test-deps
 	  ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The threaded code under ThreadSanitizer: the pool, the background release, the bake workers and
-# every bake stage, the resampler, model loading and file reading.
+# every bake stage, the resampler, model loading, file reading and the texture save.
 tsan: deps
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNE_TSAN=ON -DVELUNE_APP=OFF
 	cmake --build build/tsan -j $(JOBS)
 	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/support/tsan.supp" \
 	  ctest --output-on-failure -j $(JOBS) \
-	  -R 'Worker|BakeStop|Resample|Sumi|Canvas|Thread|DepthMap|ShadowMap|AmbientOcclusion|ShadeCompositing|Projection|TextureBake|SphereBake|PixelHelpers|CornerNormals|ModelLoad|ObjReader|Progress|BackgroundRelease|FileStream'
+	  -R 'Worker|BakeStop|Resample|Sumi|Canvas|Thread|DepthMap|ShadowMap|AmbientOcclusion|ShadeCompositing|Projection|TextureBake|SphereBake|PixelHelpers|CornerNormals|ModelLoad|ObjReader|Progress|BackgroundRelease|FileStream|TextureFiles'
 
 bench: deps
 	VELUNE_BENCH_TOOLS=1 bash scripts/install-deps.sh

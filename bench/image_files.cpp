@@ -5,12 +5,11 @@
 // place (the file system's flush included), loads include opening and reading it. Times are
 // wall-clock times.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
+#include "bench_folder.h"
 #include "imaging/psd.h"
 #include "imaging/tga.h"
 
@@ -40,20 +39,9 @@ const Bitmap& TextureImage() {
   return image;
 }
 
-// A folder of this process's own, removed at exit.
-struct BenchFolder {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("velune-bench-" + std::to_string(getpid()));
-  BenchFolder() { std::filesystem::create_directories(path); }
-  ~BenchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
 std::string BenchFile(const char* name) {
-  static const BenchFolder folder;
-  return (folder.path / name).string();
+  static const BenchFolder folder("velune-bench");
+  return folder.File(name);
 }
 
 void SetBytes(benchmark::State& state) {

@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <exception>
 #include <new>
+#include <utility>
 
 #include "app/app_windows.h"
 #include "app/draw_dlg.h"
@@ -28,6 +29,7 @@
 #include "model/model_load.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "ui/busy_work.h"
 #include "ui/cursors.h"
 #include "ui/error_report.h"
 #include "ui/idle.h"
@@ -172,8 +174,9 @@ void TMainFrm::resizeEvent(QResizeEvent* e) {
 }
 
 void TMainFrm::closeEvent(QCloseEvent* e) {
-  // A running bake owns the model and the textures; its dialog ends it first.
-  if (DrawDlg && DrawDlg->Busy()) {
+  // A running bake owns the model and the textures; its dialog ends it first. File work being done
+  // off the user-interface thread ends first as well.
+  if ((DrawDlg && DrawDlg->Busy()) || BusyWorkRunning()) {
     e->ignore();
     return;
   }
@@ -350,7 +353,12 @@ void TMainFrm::FileOpenObject(const std::string& FileName) {
 }
 
 void TMainFrm::SourceOpen(const std::string& FileName) {
-  VeBmpFromFile(FileName, SourceBitmaps[VeDir], SourceThumbnails[VeDir]);
+  // Read off the user-interface thread into pictures of its own: the pane and the placement plane
+  // show the side's old source until it is replaced here.
+  Bitmap image, preview;
+  RunBusy([&] { VeBmpFromFile(FileName, image, preview); });
+  SourceBitmaps[VeDir] = std::move(image);
+  SourceThumbnails[VeDir] = std::move(preview);
   ++sourceGeneration_;
   isUpdateImage1 = true;
   isUpdateTexture = true;

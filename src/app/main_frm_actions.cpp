@@ -6,10 +6,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "app/about_dlg.h"
 #include "app/app_windows.h"
 #include "app/draw_dlg.h"
+#include "app/file_progress_dlg.h"
 #include "app/main_frm.h"
 #include "ui/error_report.h"
 #include "app/property_dlg.h"
@@ -20,7 +23,9 @@
 #include "bake/texture_set.h"
 #include "imaging/file_names.h"
 #include "imaging/image_files.h"
+#include "platform/quit_request.h"
 #include "settings/settings.h"
+#include "ui/busy_work.h"
 #include "ui/os_helpers.h"
 #include "ui/spin_box.h"
 #include "ui/viewport3d.h"
@@ -40,6 +45,22 @@ int TagOf(const QAction* action) { return action->data().toInt(); }
 
 std::string FileNameOnly(const std::string& path) {
   return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+}
+
+// The first file that could not be saved and why, how many more failed, then the rename report of
+// the files that were written (which it empties).
+std::string SaveFailuresText(const std::vector<TTxSaveFailure>& failures) {
+  std::string text;
+  try {
+    std::rethrow_exception(failures[0].Error);
+  } catch (const std::exception& e) {
+    text = FileErrorText(e, failures[0].FileName);
+  }
+  if (const std::size_t more = failures.size() - 1; more > 0)
+    text += "\r\n" + std::to_string(more) + (more == 1 ? " more file" : " more files") + " could not be saved.";
+  if (!FileNameNewMsg.empty()) text += "\r\n\r\n" + FileNameNewMsg;
+  FileNameNewMsg.clear();
+  return text;
 }
 
 }  // namespace
@@ -218,14 +239,20 @@ void TMainFrm::AcTextureOpenExecute() {
   OpenDialog1.Title = "Load Texture";
   OpenDialog1.Filter = kImageFilter;
   if (!OpenDialog1.Execute(this)) return;
+  const std::string file = OpenDialog1.FileName;
+  Bitmap image;
   std::string error;
-  if (!TxLoadFromFile(OpenDialog1.FileName, ObjNum, Layer, &error)) {
+  bool read = false;
+  // Read off the user-interface thread; the layer takes the picture afterwards, here.
+  RunBusy([&] { read = TxReadFromFile(file, ObjNum, Layer, image, &error); });
+  if (!read) {
     // Nothing was loaded: the status bar keeps naming the texture it named.
     if (!error.empty())
       ShowMessageBox(this, TMessageKind::Error, "The texture could not be loaded: " + error);
     return;
   }
-  TxName = FileNameOnly(OpenDialog1.FileName);
+  TxLayerSet(ObjNum, Layer, std::move(image));
+  TxName = FileNameOnly(file);
   CaptionUpdate();
   isUpdateTexture = true;
 }
@@ -236,13 +263,17 @@ void TMainFrm::AcTextureSaveExecute() {
   if (!SaveDialog1.Execute(this)) return;
   FileNameNewMsg.clear();
   std::string name = SaveDialog1.FileName;
-  try {
-    TxSaveToFile(name);
-  } catch (const std::exception& e) {
-    // Nobody may believe a texture is on disk when it is not: the files written before the error
-    // stay, and the person learns why the rest is missing.
-    FileNameNewDlg();
-    ShowMessageBox(this, TMessageKind::Error, std::string("The texture could not be saved: ") + e.what());
+  std::vector<TTxSaveFailure> failures;
+  if (TxCount > 1) {
+    RunWithProgress(this, QStringLiteral("Saving"), [&](ProgressBar& PB) { failures = TxSaveToFile(name, &PB); });
+  } else {
+    RunBusy([&] { failures = TxSaveToFile(name); });
+  }
+  if (QuitRequested()) return;  // the window is closing: no box may hold it
+  if (!failures.empty()) {
+    // Nobody may believe a texture is on disk when it is not: one box names what failed and why,
+    // and where the files that were written went when their names had to change.
+    ShowMessageBox(this, TMessageKind::Error, "The texture could not be saved: " + SaveFailuresText(failures));
     return;
   }
   FileNameNewDlg();
@@ -342,7 +373,13 @@ void TMainFrm::AcSourceSaveExecute() {
   std::string name = chosen.substr(0, chosen.size() - ext.size()) +
                      (SaveDialog1.FilterIndex == 1 ? ".png" : ".tga");
   FileNameNewMsg.clear();
-  VeObjToFile(CS, name, VeObjWidth);
+  try {
+    VeObjToFile(CS, name, VeObjWidth);
+  } catch (const std::exception& e) {
+    ShowMessageBox(this, TMessageKind::Error, "The source texture could not be saved: " + FileErrorText(e, name));
+    return;
+  }
+  if (QuitRequested()) return;
   FileNameNewDlg();
   SrName = FileNameOnly(name);
   CaptionUpdate();

@@ -11,6 +11,7 @@
 #include "imaging/image_files.h"
 #include "platform/vector_state.h"
 #include "settings/settings.h"
+#include "ui/busy_work.h"
 #include "ui/image_control.h"
 
 std::array<Bitmap, 6> SourceThumbnails;
@@ -187,7 +188,8 @@ void VeObjToFile(const TOBJStates& CS, std::string& FileName, int Width) {
   const int N = 2 * Width - 1;
   Bitmap bmp(N, N);
   ObjBmp(CS, bmp, Width, N);
-  BitmapToFile(FileName, bmp);
+  // The silhouette is drawn here, as it uses the depth-map globals that the pane's drawing uses too.
+  RunBusy([&] { BitmapToFile(FileName, bmp); });
 }
 
 void VeBmpCreate() {

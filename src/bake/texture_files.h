@@ -1,14 +1,38 @@
 #pragma once
 // The texture set's files: every group's texture saved under one name, one layer loaded.
+#include <exception>
 #include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/ui_hooks.h"
+
+// A file of a texture save that could not be written: the name it was to have, and why.
+struct TTxSaveFailure {
+  std::string FileName;
+  std::exception_ptr Error;
+};
 
 // Saves the texture set: one group under FileName itself (which returns the name written), several
 // groups under FileName's base with "-00", "-01", ... before its extension (FileName unchanged).
-// Each file gets a free name and its format from the extension (TTxClass::TxToFile). An exception
-// of a save ends the loop: the groups saved before stay written.
-void TxSaveToFile(std::string& FileName);
+// Each file gets a free name and its format from the extension (TTxClass::TxToFile).
+//
+// Every name is chosen first, in group order, exactly as one file after the other would have them;
+// then the files are made and written side by side on the pool threads, no more at once than it
+// has threads. Each file that can be written is written, whatever became of the others; the rename
+// report (FileNameNewMsg) gets the lines of the written files in group order, and the result lists
+// the others in group order. Once QuitRequested() no further file is started: the files being
+// written are finished and the rest is left out, not counted as failed.
+//
+// PB (may be null), from the calling thread: maximum the number of files, then the files finished.
+// Nothing may change the textures meanwhile; reading them (the viewport's preview) may go on.
+std::vector<TTxSaveFailure> TxSaveToFile(std::string& FileName, ProgressBar* PB = nullptr);
 
-// Loads an image file into layer Layer of group ObjNum's texture; nothing for a group outside the
-// set (-1 included). True when the layer was loaded; a failed load leaves the layer as it was and
-// gives error (when given) the load error's text (TTxClass::TxFromFile).
-bool TxLoadFromFile(const std::string& FileName, int ObjNum, int Layer, std::string* error = nullptr);
+// Loading a file into layer Layer of group ObjNum's texture, in two steps, so that the file can be
+// read on another thread: TxReadFromFile reads the picture stretched to the layer's size into image
+// and changes nothing; TxLayerSet then puts it into the layer and marks the layer in use. False for
+// a group outside the set (-1 included); a failed read gives error (when given) the load error's
+// text (TTxClass::TxReadFromFile).
+bool TxReadFromFile(const std::string& FileName, int ObjNum, int Layer, Bitmap& image,
+                    std::string* error = nullptr);
+void TxLayerSet(int ObjNum, int Layer, Bitmap&& image);

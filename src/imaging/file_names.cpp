@@ -53,15 +53,15 @@ int ContinuedCounter(const std::string& base) {
 }
 
 // Removes the report's last line when it names name: that name was given up.
-void RetractReportLine(const std::string& name) {
+void RetractReportLine(std::string& report, const std::string& name) {
   const std::string line = ReportLine(name);
-  const std::size_t n = FileNameNewMsg.size();
-  if (n < line.size() || FileNameNewMsg.compare(n - line.size(), line.size(), line) != 0) return;
+  const std::size_t n = report.size();
+  if (n < line.size() || report.compare(n - line.size(), line.size(), line) != 0) return;
   const std::size_t start = n - line.size();
   if (start == 0) {
-    FileNameNewMsg.clear();
-  } else if (start >= 2 && FileNameNewMsg.compare(start - 2, 2, "\r\n") == 0) {
-    FileNameNewMsg.erase(start - 2);
+    report.clear();
+  } else if (start >= 2 && report.compare(start - 2, 2, "\r\n") == 0) {
+    report.erase(start - 2);
   }
 }
 
@@ -117,7 +117,7 @@ std::string TempNameFor(const std::string& name, const std::string& ext) {
 
 }  // namespace
 
-void FileNameNew(const std::string& Base, const std::string& Ext, std::string& Name) {
+void FileNameNew(const std::string& Base, const std::string& Ext, std::string& Name, std::string& Report) {
   std::string candidate = Base + Ext;
   if (FileOverWrite) {
     Name = candidate;
@@ -139,11 +139,14 @@ void FileNameNew(const std::string& Base, const std::string& Ext, std::string& N
     std::snprintf(digits, sizeof digits, "%03lld", counter);
     candidate = base + "_" + digits + Ext;
   }
-  if (changed) {
-    if (!FileNameNewMsg.empty()) FileNameNewMsg += "\r\n";
-    FileNameNewMsg += ReportLine(candidate);
-  }
+  if (changed) RenameReportAdd(Report, ReportLine(candidate));
   Name = candidate;
+}
+
+void RenameReportAdd(std::string& Report, const std::string& Lines) {
+  if (Lines.empty()) return;
+  if (!Report.empty()) Report += "\r\n";
+  Report += Lines;
 }
 
 void FileNameNewDlg() {
@@ -152,7 +155,7 @@ void FileNameNewDlg() {
 }
 
 bool WriteToFreeName(std::string& Name, const std::string& Ext,
-                     const std::function<bool(const std::string& path)>& write) {
+                     const std::function<bool(const std::string& path)>& write, std::string& Report) {
   const std::string temp = TempNameFor(Name, Ext);
   FileStream reserved;
   try {
@@ -178,8 +181,8 @@ bool WriteToFreeName(std::string& Name, const std::string& Ext,
     }
     while (!MoveNoReplace(temp, Name)) {
       // Someone took the name since it was chosen: go on to the next free one.
-      RetractReportLine(Name);
-      FileNameNew(Name.substr(0, Name.size() - Ext.size()), Ext, Name);
+      RetractReportLine(Report, Name);
+      FileNameNew(Name.substr(0, Name.size() - Ext.size()), Ext, Name, Report);
     }
     return true;
   } catch (const FileError& e) {

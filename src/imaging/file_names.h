@@ -2,9 +2,11 @@
 // Free file names for saving, and the rename report.
 //
 // Saving never overwrites an existing file unless FileOverWrite is on: a taken name gets an
-// underscore and a three-digit counter. Every name that had to change adds a line to
+// underscore and a three-digit counter. Every written file whose name had to change adds a line to
 // FileNameNewMsg, which the save actions empty before saving and show with FileNameNewDlg after.
-// User-interface thread only.
+// One save at a time: a save may run off the user-interface thread, which then leaves the report
+// alone until the save has returned. A file's own lines are gathered in a report of its own while
+// it is written and join FileNameNewMsg only once it is on disk (RenameReportAdd).
 #include <functional>
 #include <string>
 
@@ -16,8 +18,12 @@ extern std::string FileNameNewMsg;
 // Name := Base + Ext when that is free (or FileOverWrite is on). Otherwise Base + "_001" + Ext,
 // "_002" and so on; a Base ending in "_" and three digits above 0 goes on from that number under
 // its stem. Anything at the path (a file, folder or link) makes a name taken. A changed name
-// appends its line to FileNameNewMsg.
-void FileNameNew(const std::string& Base, const std::string& Ext, std::string& Name);
+// appends its line to Report.
+void FileNameNew(const std::string& Base, const std::string& Ext, std::string& Name,
+                 std::string& Report = FileNameNewMsg);
+
+// Appends Lines (a report in the same format, possibly empty) to Report.
+void RenameReportAdd(std::string& Report, const std::string& Lines);
 
 // Shows the report as a warning when it is not empty, then empties it.
 void FileNameNewDlg();
@@ -28,8 +34,9 @@ void FileNameNewDlg();
 // extension still do so), which is then moved onto Name. When write returns false (it wrote
 // nothing) nothing is moved and the result is false; otherwise true. With FileOverWrite on it
 // replaces an existing file. Otherwise, when Name was taken meanwhile, the file goes to the next
-// free name (as FileNameNew gives it), which Name returns and the report lists instead of the
+// free name (as FileNameNew gives it), which Name returns and Report lists instead of the
 // abandoned one. Exceptions of write and failures of the move (FileError) propagate; the temporary
-// file is removed then. Their messages name Name, never the temporary file.
+// file is removed then. Their messages name Name, never the temporary file. Any thread.
 bool WriteToFreeName(std::string& Name, const std::string& Ext,
-                     const std::function<bool(const std::string& path)>& write);
+                     const std::function<bool(const std::string& path)>& write,
+                     std::string& Report = FileNameNewMsg);

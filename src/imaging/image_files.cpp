@@ -13,6 +13,9 @@ const char kOwnAuthor[] = "ZAREN PROJECT";
 // The author text written into TGA files.
 const char kSaveAuthor[] = "ZAREN PROJECT Ver.3.0";
 
+// Single images are PNG files when so named (any letter case), TGA files otherwise.
+bool IsPngName(const std::string& FileName) { return LowerCaseAscii(ExtractFileExt(FileName)) == ".png"; }
+
 }  // namespace
 
 int BitmapFromFile(const std::string& FileName, Bitmap& bmp, std::string* error) {
@@ -53,21 +56,33 @@ void VeBmpFlip(int Mode, Bitmap& bmp, Bitmap& Preview) {
 }
 
 int BitmapToFile(std::string& FileName, const Bitmap& bmp) {
+  std::string report;
+  BitmapFileName(FileName, report);
+  BitmapWrite(FileName, bmp, report);
+  RenameReportAdd(FileNameNewMsg, report);
+  return 0;
+}
+
+void BitmapFileName(std::string& FileName, std::string& Report) {
   const std::string ext = ExtractFileExt(FileName);
-  const bool png = LowerCaseAscii(ext) == ".png";
   const std::string base = FileName.substr(0, FileName.size() - ext.size());
+  FileNameNew(base, IsPngName(FileName) ? ".png" : ".tga", FileName, Report);
+}
+
+void BitmapWrite(std::string& FileName, const Bitmap& bmp, std::string& Report) {
+  const bool png = IsPngName(FileName);
   TFMXBitmapEx B(bmp.Width(), bmp.Height());
   B.Assign(bmp);
-  const std::string new_ext = png ? ".png" : ".tga";
   if (png) {
     B.hasAlpha = true;
   } else {
     B.Author = kSaveAuthor;
   }
-  FileNameNew(base, new_ext, FileName);
-  WriteToFreeName(FileName, new_ext, [&B](const std::string& path) {
-    B.SaveToFileEx(path);
-    return true;
-  });
-  return 0;
+  WriteToFreeName(
+      FileName, png ? ".png" : ".tga",
+      [&B](const std::string& path) {
+        B.SaveToFileEx(path);
+        return true;
+      },
+      Report);
 }

@@ -15,5 +15,13 @@ int BitmapFromFile(const std::string& FileName, Bitmap& bmp, std::string* error 
 void VeBmpFromFile(const std::string& FileName, Bitmap& bmp, Bitmap& Preview);
 // Mode 0 rotates, 1 flips horizontally, 2 vertically; the preview is made again (filter 7).
 void VeBmpFlip(int Mode, Bitmap& bmp, Bitmap& Preview);
-// Writes bmp as PNG or 32-bit TGA under a free name; FileName returns the name written. Result 0.
+// Writes bmp as PNG or 32-bit TGA under a free name; FileName returns the name written. A changed
+// name joins the rename report only once the file is written. Result 0; errors raise, FileName
+// then naming the file that could not be written.
 int BitmapToFile(std::string& FileName, const Bitmap& bmp);
+// BitmapToFile in two steps, for files chosen first and written later on another thread:
+// BitmapFileName makes FileName the free name to write (".png" in any case gives PNG with ".png",
+// anything else TGA with ".tga"), a changed name's line going to Report; BitmapWrite writes bmp
+// there (WriteToFreeName, which may move on to the next free name and changes Report then).
+void BitmapFileName(std::string& FileName, std::string& Report);
+void BitmapWrite(std::string& FileName, const Bitmap& bmp, std::string& Report);

@@ -1,4 +1,5 @@
 #include <exception>
+#include <utility>
 
 #include "imaging/bitmap_ex.h"
 #include "imaging/file_names.h"
@@ -11,19 +12,39 @@
 std::string LayerName(int i) { return i == 6 ? "Shadow" : std::to_string(i); }
 
 bool TTxClass::TxToFile(std::string& fn) {
-  const std::string ext = ExtractFileExt(fn);
-  FileNameNew(fn.substr(0, fn.size() - ext.size()), ext, fn);
-  if (LowerCaseAscii(ext) == ".psd") return TxToFilePSD(fn);
-  return MeargedTxToFile(fn);
+  TTxFile file = TxFileName(fn);
+  fn = file.Chosen;  // also when the write fails
+  const bool written = TxWriteFile(file);
+  fn = file.Chosen;  // a layered file whose name was taken meanwhile went to the next free one
+  if (written) RenameReportAdd(FileNameNewMsg, file.Report);
+  return written;
 }
 
-bool TTxClass::MeargedTxToFile(std::string fn) const {
+TTxFile TTxClass::TxFileName(const std::string& fn) {
+  TTxFile file;
+  const std::string ext = ExtractFileExt(fn);
+  FileNameNew(fn.substr(0, fn.size() - ext.size()), ext, file.Chosen, file.Report);
+  file.Layered = LowerCaseAscii(ext) == ".psd";
+  file.Path = file.Chosen;
+  // The merged image asks for a free name once more, under the extension of its own kind.
+  if (!file.Layered) BitmapFileName(file.Path, file.Report);
+  return file;
+}
+
+bool TTxClass::TxWriteFile(TTxFile& file) const {
+  if (!file.Layered) return MeargedTxToFile(file.Path, file.Report);
+  const bool written = TxToFilePSD(file.Path, file.Report);
+  file.Chosen = file.Path;  // the layered file is the chosen one, wherever it had to go
+  return written;
+}
+
+bool TTxClass::MeargedTxToFile(std::string& fn, std::string& report) const {
   const Bitmap B = MeargedBitmap32(false);
-  BitmapToFile(fn, B);
+  BitmapWrite(fn, B, report);
   return true;
 }
 
-bool TTxClass::TxToFilePSD(std::string& fn) const {
+bool TTxClass::TxToFilePSD(std::string& fn, std::string& report) const {
   int n = 1;
   for (const TTxLayer& layer : Tx)
     if (layer.b) ++n;
@@ -49,24 +70,35 @@ bool TTxClass::TxToFilePSD(std::string& fn) const {
   // Viewers and Texture > Open read the merged image: it is the texture as the merged export
   // writes it, without the grid, which stays a layer of its own.
   const Bitmap merged = MeargedBitmap32(false);
-  return WriteToFreeName(fn, ExtractFileExt(fn), [&PSD, &merged](const std::string& path) {
-    return PSDLayerSave(path, PSD, merged);
-  });
+  return WriteToFreeName(
+      fn, ExtractFileExt(fn),
+      [&PSD, &merged](const std::string& path) { return PSDLayerSave(path, PSD, merged); }, report);
 }
 
 bool TTxClass::TxFromFile(const std::string& fn, int i, std::string* error) {
+  Bitmap image;
+  if (!TxReadFromFile(fn, i, image, error)) return false;
+  TxLayerSet(i, std::move(image));
+  return true;
+}
+
+bool TTxClass::TxReadFromFile(const std::string& fn, int i, Bitmap& image, std::string* error) const {
   if (i < 0 || i > 6) return false;
-  Bitmap& layer = Tx[i].bmp;
+  const Bitmap& layer = Tx[i].bmp;
   try {
     TFMXBitmapEx B;
     B.LoadFromFileEx(fn, 0);
     // The layer's own size, which is TxWidth for every texture of the current set.
     FMXResample(B, layer.Width(), layer.Height(), 5);
-    layer.Assign(B);
-    Tx[i].b = true;
+    image = std::move(static_cast<Bitmap&>(B));
     return true;
   } catch (const std::exception& e) {
     if (error) *error = e.what();
     return false;
   }
+}
+
+void TTxClass::TxLayerSet(int i, Bitmap&& image) {
+  Tx[i].bmp = std::move(image);
+  Tx[i].b = true;
 }

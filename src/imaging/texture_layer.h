@@ -9,7 +9,8 @@
 // mapping lasts no longer than the bake or call that made it.
 //
 // No locking: a bake worker writes the layers while the modal progress dialog blocks the user
-// interface; everything else runs on the user-interface thread.
+// interface; a save reads them on other threads while the user interface lets no input in (so
+// nothing changes them); everything else runs on the user-interface thread.
 #include <array>
 #include <string>
 
@@ -22,6 +23,14 @@ struct TTxLayer {
 };
 
 using TTx = std::array<TTxLayer, 7>;
+
+// Where TxToFile writes a texture, chosen before anything is written (TTxClass::TxFileName).
+struct TTxFile {
+  std::string Chosen;    // the name TxToFile returns: the name given, or its free variant
+  std::string Path;      // the file to write: Chosen, or for a merged image its own PNG or TGA name
+  bool Layered = false;  // a PSD file of the layers
+  std::string Report;    // its rename-report lines, for FileNameNewMsg once the file is written
+};
 
 class TTxClass {
  public:
@@ -49,17 +58,30 @@ class TTxClass {
   // raise (nothing half-written is left under a user's name, and no existing file is destroyed);
   // the result is false when the PSD writer refuses the layer list.
   bool TxToFile(std::string& fn);
+  // TxToFile in two steps, so that several textures can be written side by side. TxFileName
+  // chooses the names TxToFile would choose at this moment (it looks at the disk and writes
+  // nothing); TxWriteFile then writes the texture there from any thread, while nothing changes the
+  // texture, moving file.Path (and its report, and a layered file's Chosen) on when another file
+  // took the name meanwhile. It raises and returns as TxToFile; adding file.Report to the rename
+  // report is left to the caller.
+  static TTxFile TxFileName(const std::string& fn);
+  bool TxWriteFile(TTxFile& file) const;
   // Loads an image file stretched to TxWidth x TxWidth into layer i and marks it in use. False,
   // with the layer unchanged, for i outside 0..6 and for a file that gives no image (missing,
   // unreadable, refused by its reader, without pixels); error, when given, then receives the
   // load error's text, which names the file.
   bool TxFromFile(const std::string& fn, int i, std::string* error = nullptr);
+  // TxFromFile in two steps, so that the file can be read on another thread: TxReadFromFile gives
+  // image the file's picture stretched to layer i's size, with TxFromFile's result and error, and
+  // changes nothing; TxLayerSet then makes it layer i's picture and marks the layer in use.
+  bool TxReadFromFile(const std::string& fn, int i, Bitmap& image, std::string* error = nullptr) const;
+  void TxLayerSet(int i, Bitmap&& image);
 
  private:
   // Draws the 32 x 32 texture grid onto Bmp (TxWidth x TxWidth) while MeshTexure is on.
   void GridDraw(Bitmap& Bmp) const;
-  bool MeargedTxToFile(std::string fn) const;
-  bool TxToFilePSD(std::string& fn) const;
+  bool MeargedTxToFile(std::string& fn, std::string& report) const;
+  bool TxToFilePSD(std::string& fn, std::string& report) const;
 };
 
 // The colour of grid line k: red for multiples of 8, blue for other multiples of 4, black for

@@ -39,6 +39,12 @@ std::string ErrorText(const std::exception_ptr& e) {
   }
 }
 
+std::string FileErrorText(const std::exception& e, const std::string& path) {
+  const std::string text = ErrorText(e);
+  if (text.find(path) != std::string::npos) return text;
+  return "\"" + path + "\": " + text;
+}
+
 void ReportErrors(const std::function<void()>& f) {
   try {
     f();

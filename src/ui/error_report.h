@@ -14,3 +14,6 @@ void ReportErrors(const std::function<void()>& f);
 std::string ErrorText(const std::exception& e);
 // The same for an error held (not null), such as one that ended a worker thread.
 std::string ErrorText(const std::exception_ptr& e);
+// The message a person reads for an error about the file path: ErrorText, led by the path in
+// quotes when the text does not name it already (running out of memory, for one).
+std::string FileErrorText(const std::exception& e, const std::string& path);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -10,9 +8,11 @@
 
 #include "imaging/bitmap_ex.h"
 #include "imaging/file_names.h"
+#include "imaging/image_files.h"
 #include "imaging/psd.h"
 #include "imaging/texture_layer.h"
 #include "platform/image_codec.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "settings/settings.h"
 
@@ -48,6 +48,15 @@ void PaintLayers(TTxClass& t) {
   }
   t.Tx[0].b = true;
   t.Tx[6].b = true;
+}
+
+// Layer 2 full of noise, in use: its files are far larger than 64 KiB in every format.
+void PaintNoise(TTxClass& t) {
+  std::mt19937 noise(7);
+  const BitmapData m = t.Tx[2].bmp.Map(MapAccess::Write);
+  for (int y = 0; y < m.Height(); ++y)
+    for (int x = 0; x < m.Width(); ++x) m.SetPixel(x, y, TAlphaColor(noise()) | 0xFF000000u);
+  t.Tx[2].b = true;
 }
 
 Bitmap Load(const std::string& name) {
@@ -178,30 +187,18 @@ TEST_F(TextureExport, SavingUnderTakenNamesCountsOn) {
 TEST_F(TextureExport, FailedWriteKeepsTheReplacedFile) {
   // Writes beyond a file-size limit fail (EFBIG) as on a full disk.
   TTxClass t(0xFFFFFFFFu);
-  std::mt19937 noise(7);
-  {
-    const BitmapData m = t.Tx[2].bmp.Map(MapAccess::Write);
-    for (int y = 0; y < m.Height(); ++y)
-      for (int x = 0; x < m.Width(); ++x) m.SetPixel(x, y, TAlphaColor(noise()) | 0xFF000000u);
-  }
-  t.Tx[2].b = true;
+  PaintNoise(t);
   FileOverWrite = true;
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old_limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
   for (const char* name : {"tex.png", "tex.tga", "tex.psd"}) {
     WriteTextFile(dir.File(name), "old");
-    rlimit small = old_limit;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string fn = dir.File(name);
     std::string error;
     try {
+      const FileSizeLimit full(64 * 1024);
       t.TxToFile(fn);
     } catch (const std::exception& e) {
       error = e.what();
     }
-    setrlimit(RLIMIT_FSIZE, &old_limit);
     // The error names the file being saved, not a temporary one (a hidden file of the folder).
     EXPECT_NE(error.find("\"" + fn + "\""), std::string::npos) << error;
     EXPECT_EQ(error.find(dir.Path() + "/."), std::string::npos) << error;
@@ -209,7 +206,30 @@ TEST_F(TextureExport, FailedWriteKeepsTheReplacedFile) {
     std::filesystem::remove(dir.File(name));
     EXPECT_TRUE(Entries().empty()) << name;
   }
-  std::signal(SIGXFSZ, old_handler);
+}
+
+// The rename report speaks of files that were written: a file that could not be written under a
+// changed name adds no line, whichever writer failed.
+TEST_F(TextureExport, AFileNotWrittenIsNotReportedAsRenamed) {
+  TTxClass t(0xFFFFFFFFu);
+  PaintNoise(t);
+  const Bitmap merged = t.MeargedBitmap32(false);
+  for (const char* name : {"tex.png", "tex.tga", "tex.psd"}) {
+    TempDir d;
+    WriteTextFile(d.File(name), "old");
+    std::string fn = d.File(name);
+    {
+      const FileSizeLimit full(64 * 1024);
+      EXPECT_ANY_THROW(t.TxToFile(fn)) << name;
+    }
+    std::string picture = d.File(name);
+    {
+      const FileSizeLimit full(64 * 1024);
+      EXPECT_ANY_THROW(BitmapToFile(picture, merged)) << name;
+    }
+    EXPECT_EQ(FileNameNewMsg, "") << name;
+    EXPECT_EQ(d.Entries(), std::vector<std::string>{name});
+  }
 }
 
 TEST_F(TextureExport, FromFileStretchesIntoTheLayer) {

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -11,6 +8,7 @@
 
 #include "platform/number_text.h"
 #include "platform/os_paths.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "platform/ui_hooks.h"
 #include "settings/settings.h"
@@ -295,15 +293,10 @@ TEST_F(SettingsFileTest, ByteOrderMarkIsReadAsNothingAndOneSetupSectionIsWritten
 TEST_F(SettingsFileTest, AFileReadButNotWrittenBackSaysSo) {
   const std::string content = "[Setup]\nTxWidth=1024\nVeDir=3\n\n";
   WriteSettings(content);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old_limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  rlimit small = old_limit;
-  small.rlim_cur = 8;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  RegLoad();
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  {
+    const FileSizeLimit full(8);
+    RegLoad();
+  }
   EXPECT_EQ(TxWidth, 1024);
   EXPECT_EQ(VeDir, 3);
   ASSERT_EQ(RecordedWarnings().size(), 1u);
