@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "app/source_pane.h"
 #include "bake/sources.h"
 #include "bake/texture_set.h"
+#include "platform/os_paths.h"
 #include "settings/settings.h"
 #include "support/temp_dir.h"
 #include "ui/file_dialogs.h"
@@ -100,6 +102,24 @@ class AppTest : public ::testing::Test {
     ASSERT_TRUE(Textures[0]->Tx[6].b) << "the quick shade bake wrote no layer";
   }
 
+  // The editor's Setup.ini in this test's settings folder.
+  std::string SettingsFile() const {
+    return config.Path() + "/ZAREN PROJECT/" + ExecutableBaseName() + "/Setup.ini";
+  }
+
+  // Opens the editor on a model of count texture groups, one triangle each.
+  void OpenModelOfGroups(int count) {
+    std::string mtl, obj = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\n";
+    for (int g = 0; g < count; ++g) {
+      mtl += "newmtl m" + std::to_string(g) + "\n";
+      obj += "usemtl m" + std::to_string(g) + "\nf 1/1 2/2 3/3\n";
+    }
+    WriteTextFile(files.File("m.mtl"), mtl);
+    WriteTextFile(files.File("groups.obj"), obj);
+    OpenWindow(files.File("groups.obj"));
+    ASSERT_EQ(TxCount, count);
+  }
+
   // The next file dialog chooses path (with filter number filter).
   void AnswerFileDialog(const std::string& path, int filter = 1) {
     fileAnswers.push_back({true, path, filter});
@@ -123,3 +143,13 @@ class AppTest : public ::testing::Test {
   std::deque<TFileDialogAnswer> fileAnswers;
   std::vector<TFileDialogRequest> fileRequests;
 };
+
+// Layer 0 of group g full of noise, in use: its files are large and slow to encode.
+inline void PaintNoise(int g) {
+  std::mt19937 noise{unsigned(g)};
+  TTxLayer& layer = Textures[g]->Tx[0];
+  const BitmapData m = layer.bmp.Map(MapAccess::Write);
+  for (int y = 0; y < m.Height(); ++y)
+    for (int x = 0; x < m.Width(); ++x) m.SetPixel(x, y, TAlphaColor(noise()) | 0xFF000000u);
+  layer.b = true;
+}

@@ -32,9 +32,6 @@ class DecimalComma : public AppTest {
           << "the locale de_DE.UTF-8 is missing (scripts/install-deps.sh makes it for make test)";
     }
   }
-  std::string SettingsFile() const {
-    return config.Path() + "/ZAREN PROJECT/" + ExecutableBaseName() + "/Setup.ini";
-  }
 };
 
 TEST_F(DecimalComma, WholeNumbersShowNoDecimalsAndSurviveTypedFractions) {

@@ -17,6 +17,8 @@
 #include "app_fixture.h"
 #include "platform/quit_request.h"
 #include "platform/quit_signals.h"
+#include "platform/image_codec.h"
+#include "platform/thread_pool.h"
 #include "support/textures_state.h"
 
 namespace {
@@ -121,6 +123,56 @@ TEST_F(QuitSignalWindows, SigtermDuringABakeCancelsItAndTheWindowCloses) {
   EXPECT_FALSE(DrawDlg->isVisible());
   ExpectTextures(work);
   EXPECT_TRUE(messages.empty());
+}
+
+// SIGTERM while Texture > Save writes many groups: the files under way are finished, no further one
+// is begun, no temporary file stays beside them, and the window closes; its end writes the session's
+// settings.
+TEST_F(QuitSignalWindows, SigtermDuringASaveEndsItsFilesAndTheWindowWritesTheSettings) {
+  TxWidth = 1024;
+  constexpr int kGroups = 16;
+  OpenModelOfGroups(kGroups);
+  for (int g = 0; g < kGroups; ++g) PaintNoise(g);
+  W->AcTextureResolution2048->trigger();  // a value of this session, which only the end writes
+  struct Threads {
+    Threads() { SetThreadCount(2); }  // a few files under way at a time, the rest still to come
+    ~Threads() { SetThreadCount(0); }
+  } threads;
+
+  // The signal comes as the first file is complete.
+  bool signalled = false;
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (signalled || !std::filesystem::exists(files.File("t-00.png"))) return;
+    ::kill(::getpid(), SIGTERM);
+    signalled = true;
+  });
+  watch.start();
+  AnswerFileDialog(files.File("t.png"));
+  EXPECT_EQ(RunProgramLoop([this] { W->AcTextureSave->trigger(); }), 0);
+  watch.stop();
+  ASSERT_TRUE(signalled) << "the save ended before its first file";
+  EXPECT_FALSE(W->isVisible());
+  EXPECT_TRUE(messages.empty());
+
+  // What is there is whole; not everything was begun.
+  int written = 0;
+  for (const std::string& name : files.Entries()) {
+    if (name == "groups.obj" || name == "m.mtl") continue;
+    ASSERT_EQ(name.rfind("t-", 0), 0u) << name << " is no texture file (a temporary left behind?)";
+    Bitmap picture;
+    ASSERT_NO_THROW(LoadImageFile(files.File(name), picture)) << name;
+    EXPECT_EQ(picture.Width(), 1024) << name;
+    ++written;
+  }
+  EXPECT_GE(written, 1);
+  EXPECT_LT(written, kGroups);
+
+  CloseWindow();
+  const std::string ini = ReadTextFile(SettingsFile());
+  EXPECT_NE(ini.find("\nTxWidth=1024\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("\nDepthMapWidth=2048\n"), std::string::npos) << ini;
 }
 
 TEST_F(QuitSignalWindows, SigintGivesWayToAnOpenFileDialogAndTheWindowCloses) {

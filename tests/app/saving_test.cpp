@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
-#include <random>
 
 #include "app/file_progress_dlg.h"
 #include "app_fixture.h"
@@ -22,30 +21,7 @@ class Saving : public AppTest {
     SetThreadCount(0);
     AppTest::TearDown();
   }
-
-  // Opens the editor on a model of count texture groups, one triangle each.
-  void OpenModelOfGroups(int count) {
-    std::string mtl, obj = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\n";
-    for (int g = 0; g < count; ++g) {
-      mtl += "newmtl m" + std::to_string(g) + "\n";
-      obj += "usemtl m" + std::to_string(g) + "\nf 1/1 2/2 3/3\n";
-    }
-    WriteTextFile(files.File("m.mtl"), mtl);
-    WriteTextFile(files.File("groups.obj"), obj);
-    OpenWindow(files.File("groups.obj"));
-    ASSERT_EQ(TxCount, count);
-  }
 };
-
-// Layer 0 of group g full of noise, in use: its files are far larger than 64 KiB.
-void PaintNoise(int g) {
-  std::mt19937 noise{unsigned(g)};
-  TTxLayer& layer = Textures[g]->Tx[0];
-  const BitmapData m = layer.bmp.Map(MapAccess::Write);
-  for (int y = 0; y < m.Height(); ++y)
-    for (int x = 0; x < m.Width(); ++x) m.SetPixel(x, y, TAlphaColor(noise()) | 0xFF000000u);
-  layer.b = true;
-}
 
 }  // namespace
 
