@@ -9,6 +9,7 @@
 #include <limits>
 #include <new>
 
+#include "platform/exif_orientation.h"
 #include "platform/file_stream.h"
 #include "platform/path_text.h"
 
@@ -52,7 +53,10 @@ void LoadImageData(const void* data, std::size_t size, Bitmap& bmp, ImageOrienta
   static const bool limit_set = (QImageReader::setAllocationLimit(kAllocationLimitMB), true);
   (void)limit_set;
   QImageReader reader(&buffer);
-  reader.setAutoTransform(orientation == ImageOrientation::Upright);
+  const bool upright = orientation == ImageOrientation::Upright;
+  // Qt's PNG reader passes over the eXIf chunk, so PNG data is turned here, the others by Qt.
+  const bool png = reader.format() == "png";
+  reader.setAutoTransform(upright && !png);
   const QSize declared = reader.size();
   if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxPixels)
     throw ImageCodecError("image too large");
@@ -65,13 +69,17 @@ void LoadImageData(const void* data, std::size_t size, Bitmap& bmp, ImageOrienta
   Bitmap result;
   try {
     result.SetSize(image.width(), image.height());
+    {
+      const std::size_t row_bytes = std::size_t(image.width()) * 4;
+      const BitmapData map = result.Map(MapAccess::Write);
+      for (int y = 0; y < image.height(); ++y)
+        std::memcpy(map.Line(y), image.constScanLine(y), row_bytes);
+    }
+    image = QImage();  // its memory serves the turn
+    if (upright && png) TurnUpright(result, PngExifOrientation(data, size));
   } catch (const std::bad_alloc&) {
     throw ImageCodecError("out of memory for image");
   }
-  const std::size_t row_bytes = std::size_t(image.width()) * 4;
-  BitmapData map = result.Map(MapAccess::Write);
-  for (int y = 0; y < image.height(); ++y)
-    std::memcpy(map.Line(y), image.constScanLine(y), row_bytes);
   bmp = std::move(result);
 }
 

@@ -18,10 +18,10 @@ class ImageCodecError : public std::runtime_error {
 bool IsCodecExtension(const std::string& extension);
 
 // Which way up an image loads. Upright: turned and mirrored as its orientation tag says, so that a
-// photo taken with the camera held upright comes upright. The tag is taken where Qt's reader of
-// the data reports it: JPEG (Exif) and TIFF data; PNG (also with an eXIf chunk), BMP and the
-// other kinds load as stored. AsStored: the pixels as the file stores them, for images whose
-// pixel positions carry data (sculpt maps).
+// photo taken with the camera held upright comes upright. The tag is taken from JPEG (Exif) and
+// TIFF data as Qt's reader reports it, and from PNG data's eXIf chunk (PngExifOrientation); BMP
+// and the other kinds load as stored. AsStored: the pixels as the file stores them, for images
+// whose pixel positions carry data (sculpt maps).
 enum class ImageOrientation { Upright, AsStored };
 
 // Loads an image file into bmp (resized to the image). Raises FileError when the file cannot be

@@ -10,6 +10,7 @@
 #include "imaging/tga.h"
 #include "platform/image_codec.h"
 #include "support/exif_jpeg.h"
+#include "support/exif_png.h"
 #include "support/quadrants.h"
 #include "support/temp_dir.h"
 #include "settings/settings.h"
@@ -172,21 +173,24 @@ TEST_F(ImageFiles, VeBmpFromFileLoadsImageAndPreview) {
 
 // A phone photo held upright (stored lying, tagged with a quarter turn clockwise) loads upright as
 // a source; as a sculpt map its pixels stay where they are stored, since their places are the
-// map's grid (JPEG data in a .png file: the codec goes by the content).
+// map's grid. As JPEG data and as PNG data with an eXIf chunk (either in a .jpg or a .png file:
+// the codec goes by the content).
 TEST_F(ImageFiles, PhotosLoadUprightSculptMapsAsStored) {
   const Bitmap stored = QuadrantBitmap(64, 32, kRed, kGreen, kBlue, kYellow);
-  for (const char* name : {"photo.jpg", "photo.png"}) SaveJpegWithOrientation(dir.File(name), stored, 6);
-  Bitmap source, preview;
-  VeBmpFromFile(dir.File("photo.jpg"), source, preview);
-  EXPECT_EQ(source.Width(), 32);
-  EXPECT_EQ(source.Height(), 64);
-  Bitmap asStored;
-  LoadImageFile(dir.File("photo.jpg"), asStored, ImageOrientation::AsStored);
-  Bitmap turned = asStored;
-  turned.Rotate(90);
-  EXPECT_EQ(source, turned);
+  for (const auto save : {SaveJpegWithOrientation, SavePngWithOrientation}) {
+    for (const char* name : {"photo.jpg", "photo.png"}) save(dir.File(name), stored, 6);
+    Bitmap source, preview;
+    VeBmpFromFile(dir.File("photo.jpg"), source, preview);
+    EXPECT_EQ(source.Width(), 32);
+    EXPECT_EQ(source.Height(), 64);
+    Bitmap asStored;
+    LoadImageFile(dir.File("photo.jpg"), asStored, ImageOrientation::AsStored);
+    Bitmap turned = asStored;
+    turned.Rotate(90);
+    EXPECT_EQ(source, turned);
 
-  Bitmap sculpt;
-  EXPECT_EQ(BitmapFromFile(dir.File("photo.png"), sculpt), 1);
-  EXPECT_EQ(sculpt, asStored);
+    Bitmap sculpt;
+    EXPECT_EQ(BitmapFromFile(dir.File("photo.png"), sculpt), 1);
+    EXPECT_EQ(sculpt, asStored);
+  }
 }

@@ -6,6 +6,7 @@
 #include "reader_files.h"
 #include "settings/settings.h"
 #include "support/exif_jpeg.h"
+#include "support/exif_png.h"
 
 namespace {
 
@@ -115,8 +116,8 @@ TEST_F(SculptReader, AcceptedSizes) {
 }
 
 // A photo's orientation tag does not turn a sculpt map, whose pixel places are its grid: a map
-// tagged with a quarter turn reads as the same map tagged upright (JPEG data in .png files, which
-// the codec reads by their content).
+// tagged with a quarter turn reads as the same map tagged upright, as JPEG data and as PNG data
+// with an eXIf chunk (both in .png files, which the codec reads by their content).
 TEST_F(SculptReader, AnOrientationTagDoesNotTurnTheMap) {
   TFMXBitmapEx map(128, 32);
   {
@@ -124,13 +125,15 @@ TEST_F(SculptReader, AnOrientationTagDoesNotTurnTheMap) {
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 128; ++x) d.SetPixel(x, y, MakeColor(255, std::uint8_t(2 * x), std::uint8_t(8 * y), 128));
   }
-  SaveJpegWithOrientation(Path("plain.png"), map, 1);
-  SaveJpegWithOrientation(Path("turned.png"), map, 6);
-  TOBJState plain, turned;
-  ASSERT_EQ(CSLoadBmp(plain, Path("plain.png")), 2);
-  ASSERT_EQ(CSLoadBmp(turned, Path("turned.png")), 2);
-  ASSERT_EQ(turned.f.size(), plain.f.size());
-  for (std::size_t i = 0; i < plain.f.size(); ++i) ASSERT_EQ(turned.f[i].v, plain.f[i].v) << i;
+  for (const auto save : {SaveJpegWithOrientation, SavePngWithOrientation}) {
+    save(Path("plain.png"), map, 1);
+    save(Path("turned.png"), map, 6);
+    TOBJState plain, turned;
+    ASSERT_EQ(CSLoadBmp(plain, Path("plain.png")), 2);
+    ASSERT_EQ(CSLoadBmp(turned, Path("turned.png")), 2);
+    ASSERT_EQ(turned.f.size(), plain.f.size());
+    for (std::size_t i = 0; i < plain.f.size(); ++i) ASSERT_EQ(turned.f[i].v, plain.f[i].v) << i;
+  }
 }
 
 TEST_F(SculptReader, UnreadableImage) {

@@ -13,6 +13,7 @@
 
 #include "platform/file_stream.h"
 #include "support/exif_jpeg.h"
+#include "support/exif_png.h"
 #include "support/quadrants.h"
 #include "support/temp_dir.h"
 
@@ -38,26 +39,6 @@ void ExpectNear(const Bitmap& a, const Bitmap& b, int tolerance) {
   ASSERT_EQ(a.Height(), b.Height());
   for (std::size_t i = 0; i < a.ByteCount(); ++i)
     ASSERT_LE(std::abs(int(a.Bits()[i]) - int(b.Bits()[i])), tolerance) << "byte " << i;
-}
-
-std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-  }
-  return ~c;
-}
-
-void PutBE32(std::string& s, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 0xFF);
-}
-
-void PutChunk(std::string& png, const char* type, const std::string& data) {
-  PutBE32(png, std::uint32_t(data.size()));
-  const std::string body = type + data;
-  png += body;
-  PutBE32(png, Crc32(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
 }
 
 // A valid-looking PNG that declares width x height but whose pixel data is an empty stream.
@@ -170,36 +151,126 @@ TEST(ImageCodec, JpegLoadsTheWayUpItsOrientationTagSays) {
   }
 }
 
-// Other kinds follow what their reader reports: a PNG's eXIf chunk is not taken (Qt's PNG reader
-// does not report it), a TIFF's orientation tag is.
-TEST(ImageCodec, OtherKindsTurnAsTheirReadersSay) {
+// PNG data with an eXIf chunk and TIFF data with an orientation tag turn as it says, like JPEG.
+TEST(ImageCodec, PngAndTiffLoadTheWayUpTheirOrientationTagsSay) {
   const Bitmap stored = QuadrantBitmap(64, 32, R, G, B, Y);
+  const std::string tagged_png = PngWithExif(stored, ExifOrientation(6));
   const QImage image(stored.Bits(), 64, 32, 64 * 4, QImage::Format_RGBA8888);
-  const auto encode = [&image](const char* format, QImageIOHandler::Transformations turn) {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setTransformation(turn);
-    EXPECT_TRUE(writer.write(image)) << format;
-    return data.toStdString();
-  };
-  const std::string png = encode("PNG", QImageIOHandler::TransformationNone);
-  constexpr std::size_t kAfterHeader = 8 + 25;  // signature, IHDR chunk
-  std::string tagged_png = png.substr(0, kAfterHeader);
-  PutChunk(tagged_png, "eXIf", ExifOrientation(6));
-  tagged_png += png.substr(kAfterHeader);
-  const std::string tiff = encode("TIFF", QImageIOHandler::TransformationRotate90);  // orientation 6
+  QByteArray tiff_data;
+  QBuffer buffer(&tiff_data);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "TIFF");
+  writer.setTransformation(QImageIOHandler::TransformationRotate90);  // orientation 6
+  ASSERT_TRUE(writer.write(image));
+  const std::string tiff = tiff_data.toStdString();
+  Bitmap turned = stored;
+  turned.Rotate(90);
 
   Bitmap loaded;
   LoadImageData(tagged_png.data(), tagged_png.size(), loaded);
+  EXPECT_EQ(loaded, turned);
+  LoadImageData(tagged_png.data(), tagged_png.size(), loaded, ImageOrientation::AsStored);
   EXPECT_EQ(loaded, stored);
   LoadImageData(tiff.data(), tiff.size(), loaded);
-  Bitmap turned = stored;
-  turned.Rotate(90);
   EXPECT_EQ(loaded, turned);
   LoadImageData(tiff.data(), tiff.size(), loaded, ImageOrientation::AsStored);
   EXPECT_EQ(loaded, stored);
+}
+
+// The eXIf chunk turns PNG data the way JPEG's Exif block turns a photo, with the TIFF data in
+// either byte order; the pixels as stored stay reachable.
+TEST(ImageCodec, PngLoadsTheWayUpItsExifChunkSays) {
+  const Bitmap stored = QuadrantBitmap(64, 32, R, G, B, Y);
+  const struct {
+    int orientation;
+    Bitmap upright;
+  } cases[] = {
+      {1, QuadrantBitmap(64, 32, R, G, B, Y)}, {2, QuadrantBitmap(64, 32, G, R, Y, B)},
+      {3, QuadrantBitmap(64, 32, Y, B, G, R)}, {4, QuadrantBitmap(64, 32, B, Y, R, G)},
+      {5, QuadrantBitmap(32, 64, R, B, G, Y)}, {6, QuadrantBitmap(32, 64, B, R, Y, G)},
+      {7, QuadrantBitmap(32, 64, Y, G, B, R)}, {8, QuadrantBitmap(32, 64, G, Y, R, B)},
+  };
+  for (const auto& c : cases)
+    for (const bool little_endian : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.orientation) + (little_endian ? " II" : " MM"));
+      const std::string png = PngWithExif(stored, ExifOrientation(c.orientation, little_endian));
+      Bitmap loaded;
+      LoadImageData(png.data(), png.size(), loaded);
+      EXPECT_EQ(loaded, c.upright);
+      LoadImageData(png.data(), png.size(), loaded, ImageOrientation::AsStored);
+      EXPECT_EQ(loaded, stored);
+    }
+}
+
+// An eXIf chunk that is broken anywhere, or says no orientation, leaves the pixels as stored.
+TEST(ImageCodec, PngWithABrokenExifChunkLoadsAsStored) {
+  const Bitmap stored = QuadrantBitmap(64, 32, R, G, B, Y);
+  // ExifOrientation(6), big-endian: "MM", 42, directory offset (4), entry count (8), then the
+  // entry: tag (10), type (12), count (14), value (18); the next directory's offset (22).
+  const std::string exif = ExifOrientation(6);
+  const auto patched = [&exif](std::size_t at, const std::string& bytes) {
+    return exif.substr(0, at) + bytes + exif.substr(at + bytes.size());
+  };
+  const auto tagged = [&stored](const std::string& body) { return PngWithExif(stored, body); };
+  std::string bad_crc = tagged(exif);
+  bad_crc[kPngHeaderBytes + 8 + exif.size()] ^= 1;
+  const std::string plain = EncodeImage(stored, "PNG");
+  std::string after_pixels = plain.substr(0, plain.size() - 12);  // up to IEND
+  PutChunk(after_pixels, "eXIf", exif);
+  after_pixels += plain.substr(plain.size() - 12);
+  const struct {
+    const char* what;
+    std::string png;
+  } cases[] = {
+      {"value 0", tagged(ExifOrientation(0))},
+      {"value 9", tagged(ExifOrientation(9))},
+      {"value 262", tagged(patched(18, std::string("\x01\x06", 2)))},
+      {"empty", tagged("")},
+      {"header cut", tagged(exif.substr(0, 6))},
+      {"directory cut", tagged(exif.substr(0, 9))},
+      {"entry cut", tagged(exif.substr(0, 19))},
+      {"byte order", tagged(patched(0, "MI"))},
+      {"magic number", tagged(patched(2, std::string("\0\x2B", 2)))},
+      {"JPEG's Exif prefix", tagged(std::string("Exif\0\0", 6) + exif)},
+      {"directory past the end", tagged(patched(4, std::string("\0\0\0\x1A", 4)))},
+      {"directory far past", tagged(patched(4, "\xFF\xFF\xFF\xF8"))},
+      {"more entries than data", tagged(patched(8, std::string("\0\x02", 2)))},
+      {"type LONG", tagged(patched(12, std::string("\0\x04", 2)))},
+      {"two values", tagged(patched(14, std::string("\0\0\0\x02", 4)))},
+      {"chunk CRC", bad_crc},
+      {"after the pixels", after_pixels},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bitmap loaded;
+    LoadImageData(c.png.data(), c.png.size(), loaded);
+    EXPECT_EQ(loaded, stored);
+  }
+}
+
+// The tag is found among the other entries of a camera's directory.
+TEST(ImageCodec, PngExifOrientationAfterOtherEntriesIsTaken) {
+  const Bitmap stored = QuadrantBitmap(64, 32, R, G, B, Y);
+  std::string exif = ExifOrientation(8);
+  exif[9] = 2;  // two entries: ImageWidth (0x0100, SHORT, 1, 64) before the orientation
+  exif.insert(10, std::string("\x01\x00\0\x03\0\0\0\x01\0\x40\0\0", 12));
+  const std::string png = PngWithExif(stored, exif);
+  Bitmap loaded;
+  LoadImageData(png.data(), png.size(), loaded);
+  EXPECT_EQ(loaded, QuadrantBitmap(32, 64, G, Y, R, B));
+}
+
+// A turn that cannot have its memory fails the load cleanly, the bitmap as it was.
+TEST(ImageCodec, PngTurnWithoutMemoryRaises) {
+  const Bitmap stored = QuadrantBitmap(64, 32, R, G, B, Y);
+  const std::string png = PngWithExif(stored, ExifOrientation(6));
+  Bitmap target = TestPicture();
+  SetCheckedBytesLimit(CheckedBytesHeld() + stored.ByteCount());  // the image, not its turn
+  EXPECT_THROW(LoadImageData(png.data(), png.size(), target), ImageCodecError);
+  SetCheckedBytesLimit(std::size_t(-1));
+  EXPECT_EQ(target, TestPicture());
+  LoadImageData(png.data(), png.size(), target);
+  EXPECT_EQ(target.Width(), 32);
 }
 
 TEST(ImageCodec, SaveReplacesAnExistingFile) {
