@@ -85,7 +85,8 @@ void CtrlRectDraw(Canvas& C, float X, float Y);
 // Writes the silhouette template (2 Width - 1 square) as PNG or TGA under a free name; FileName
 // returns the name written, and the rename report gets its line only once it is written. The
 // file is written off the user-interface thread while the windows stay drawn (RunBusy). Errors
-// raise, FileName then naming the file that could not be written.
+// raise, FileName then naming the file that could not be written; memory that cannot be had as an
+// OutOfMemoryError named "the picture to save" (or the depth map's own name).
 void VeObjToFile(const TOBJStates& CS, std::string& FileName, int Width);
 
 void VeBmpCreate();

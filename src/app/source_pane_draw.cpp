@@ -9,6 +9,7 @@
 #include "app/source_pane.h"
 #include "bake/depth_map.h"
 #include "imaging/image_files.h"
+#include "platform/checked_alloc.h"
 #include "platform/vector_state.h"
 #include "settings/settings.h"
 #include "ui/busy_work.h"
@@ -185,11 +186,13 @@ void VeBmpDisp(const TOBJStates& CS, TImageControl& Image, unsigned long long Mo
 
 void VeObjToFile(const TOBJStates& CS, std::string& FileName, int Width) {
   if (Width < 1 || Width > INT_MAX / 2) throw std::invalid_argument("template width out of range");
-  const int N = 2 * Width - 1;
-  Bitmap bmp(N, N);
-  ObjBmp(CS, bmp, Width, N);
-  // The silhouette is drawn here, as it uses the depth-map globals that the pane's drawing uses too.
-  RunBusy([&] { BitmapToFile(FileName, bmp); });
+  NamedAllocation("the picture to save", [&] {
+    const int N = 2 * Width - 1;
+    Bitmap bmp(N, N);
+    ObjBmp(CS, bmp, Width, N);
+    // The silhouette is drawn here, as it uses the depth-map globals the pane's drawing uses too.
+    RunBusy([&] { BitmapToFile(FileName, bmp); });
+  });
 }
 
 void VeBmpCreate() {

@@ -1,10 +1,13 @@
 #include "imaging/image_files.h"
 
 #include <exception>
+#include <new>
 
 #include "imaging/bitmap_ex.h"
 #include "imaging/file_names.h"
 #include "imaging/resample.h"
+#include "platform/checked_alloc.h"
+#include "platform/error_text.h"
 
 namespace {
 
@@ -25,17 +28,21 @@ int BitmapFromFile(const std::string& FileName, Bitmap& bmp, std::string* error)
     B.LoadFromFileEx(FileName, 0, ImageOrientation::AsStored);
     bmp.Assign(B);
     return B.Author == kOwnAuthor ? 1 : 0;
+  } catch (const std::bad_alloc&) {
+    throw;  // no fault of the file's
   } catch (const std::exception& e) {
-    if (error) *error = e.what();
+    if (error) *error = ErrorText(e);
     return -1;
   }
 }
 
 void VeBmpFromFile(const std::string& FileName, Bitmap& bmp, Bitmap& Preview) {
-  TFMXBitmapEx B;
-  B.LoadFromFileEx(FileName, 0);
-  bmp.Assign(B);
-  FMXResampleTo(bmp, Preview, 256, 256, 5);
+  NamedAllocation("the source image", [&] {
+    TFMXBitmapEx B;
+    B.LoadFromFileEx(FileName, 0);
+    bmp.Assign(B);
+    FMXResampleTo(bmp, Preview, 256, 256, 5);
+  });
 }
 
 void VeBmpFlip(int Mode, Bitmap& bmp, Bitmap& Preview) {

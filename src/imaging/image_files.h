@@ -7,11 +7,12 @@
 // Loads the sculpt map FileName into bmp, its pixels as stored (an orientation tag does not move
 // them). 1 when its author text is exactly "ZAREN PROJECT" (every non-TGA image), 0 for other TGA
 // files, -1 when loading failed, also when the file gave no image (bmp is then left as it was, and
-// error, when given, receives the error's text, which names the file).
+// error, when given, receives the error's text, which names the file). Memory that cannot be had
+// is no fault of the file: std::bad_alloc propagates, bmp as it was.
 int BitmapFromFile(const std::string& FileName, Bitmap& bmp, std::string* error = nullptr);
 // Loads a source image, upright, into bmp and its 256 x 256 preview (filter 5). Errors propagate,
-// a file that gives no image included (TFMXBitmapEx::LoadFromFileEx); bmp and Preview are then
-// unchanged.
+// a file that gives no image included (TFMXBitmapEx::LoadFromFileEx), and memory that cannot be
+// had as an OutOfMemoryError named "the source image"; bmp and Preview are then unchanged.
 void VeBmpFromFile(const std::string& FileName, Bitmap& bmp, Bitmap& Preview);
 // Mode 0 rotates, 1 flips horizontally, 2 vertically; the preview is made again (filter 7).
 void VeBmpFlip(int Mode, Bitmap& bmp, Bitmap& Preview);

@@ -7,6 +7,8 @@
 #include "imaging/psd.h"
 #include "imaging/resample.h"
 #include "imaging/texture_layer.h"
+#include "platform/checked_alloc.h"
+#include "platform/error_text.h"
 #include "settings/settings.h"
 
 std::string LayerName(int i) { return i == 6 ? "Shadow" : std::to_string(i); }
@@ -32,10 +34,12 @@ TTxFile TTxClass::TxFileName(const std::string& fn) {
 }
 
 bool TTxClass::TxWriteFile(TTxFile& file) const {
-  if (!file.Layered) return MeargedTxToFile(file.Path, file.Report);
-  const bool written = TxToFilePSD(file.Path, file.Report);
-  file.Chosen = file.Path;  // the layered file is the chosen one, wherever it had to go
-  return written;
+  return NamedAllocation("the picture to save", [&] {
+    if (!file.Layered) return MeargedTxToFile(file.Path, file.Report);
+    const bool written = TxToFilePSD(file.Path, file.Report);
+    file.Chosen = file.Path;  // the layered file is the chosen one, wherever it had to go
+    return written;
+  });
 }
 
 bool TTxClass::MeargedTxToFile(std::string& fn, std::string& report) const {
@@ -86,14 +90,16 @@ bool TTxClass::TxReadFromFile(const std::string& fn, int i, Bitmap& image, std::
   if (i < 0 || i > 6) return false;
   const Bitmap& layer = Tx[i].bmp;
   try {
-    TFMXBitmapEx B;
-    B.LoadFromFileEx(fn, 0);
-    // The layer's own size, which is TxWidth for every texture of the current set.
-    FMXResample(B, layer.Width(), layer.Height(), 5);
-    image = std::move(static_cast<Bitmap&>(B));
+    NamedAllocation("the picture to load", [&] {
+      TFMXBitmapEx B;
+      B.LoadFromFileEx(fn, 0);
+      // The layer's own size, which is TxWidth for every texture of the current set.
+      FMXResample(B, layer.Width(), layer.Height(), 5);
+      image = std::move(static_cast<Bitmap&>(B));
+    });
     return true;
   } catch (const std::exception& e) {
-    if (error) *error = e.what();
+    if (error) *error = FileErrorText(e, fn);
     return false;
   }
 }

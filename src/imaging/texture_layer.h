@@ -55,8 +55,9 @@ class TTxClass {
   // Saves the texture under a free name: a layered PSD when fn ends in ".psd" (any case), whose
   // merged image is the merged texture without grid, otherwise that merged texture as PNG
   // (".png", any case) or 32-bit TGA. fn returns the name chosen for the file. Write failures
-  // raise (nothing half-written is left under a user's name, and no existing file is destroyed);
-  // the result is false when the PSD writer refuses the layer list.
+  // raise, memory that cannot be had as an OutOfMemoryError named "the picture to save" (nothing
+  // half-written is left under a user's name, and no existing file is destroyed); the result is
+  // false when the PSD writer refuses the layer list.
   bool TxToFile(std::string& fn);
   // TxToFile in two steps, so that several textures can be written side by side. TxFileName
   // chooses the names TxToFile would choose at this moment (it looks at the disk and writes
@@ -68,8 +69,9 @@ class TTxClass {
   bool TxWriteFile(TTxFile& file) const;
   // Loads an image file stretched to TxWidth x TxWidth into layer i and marks it in use. False,
   // with the layer unchanged, for i outside 0..6 and for a file that gives no image (missing,
-  // unreadable, refused by its reader, without pixels); error, when given, then receives the
-  // load error's text, which names the file.
+  // unreadable, refused by its reader, without pixels) or for memory that cannot be had; error,
+  // when given, then receives the load error's text (ErrorText), which names the file: "Not enough
+  // memory for the picture to load (N bytes)." led by the file's name in quotes for memory.
   bool TxFromFile(const std::string& fn, int i, std::string* error = nullptr);
   // TxFromFile in two steps, so that the file can be read on another thread: TxReadFromFile gives
   // image the file's picture stretched to layer i's size, with TxFromFile's result and error, and

@@ -9,6 +9,7 @@
 
 #include "model/dae_triangles.h"
 #include "model/reader_common.h"
+#include "platform/error_text.h"
 #include "platform/file_stream.h"
 #include "platform/path_text.h"
 #include "platform/ui_hooks.h"
@@ -309,7 +310,7 @@ int CSLoadDae(TOBJStates& S, const std::string& FileName) {
     ReadDae(S, FileName, msgs);
   } catch (const std::exception& e) {
     msgs += "\r\nXML Read Error: ";
-    msgs += e.what();
+    msgs += ErrorText(e);
   }
   if (msgs.empty()) return 1;
   ShowWarning("Collada Read Error: " + msgs + "\r\nPlease translate it to \".obj\" file.");

@@ -3,6 +3,8 @@
 #include "model/dae_reader.h"
 #include "model/obj_reader.h"
 #include "model/sculpt_reader.h"
+#include "platform/checked_alloc.h"
+#include "platform/error_text.h"
 #include "platform/file_stream.h"
 #include "platform/path_text.h"
 #include "settings/settings.h"
@@ -16,11 +18,18 @@ bool CSLoad(TOBJStates& S, const std::string& FileName, ProgressBar* PB) {
   // Why the file gave no model: no reader takes its extension, or the sculpt-map reader says why.
   std::string refusal =
       FileName + ": models are OBJ or Collada (.dae) files, or sculpt maps in TGA, PNG or BMP images";
+  // Why the file could not be read at all, whatever it holds: it cannot be opened, or its reader
+  // had not the memory it needed.
+  std::string failure;
   if (ext == ".tga" || ext == ".png" || ext == ".bmp") {
     // Sculpt positions already lie in about -1 to 1: not fitted.
     S.CS.resize(1);
     S.Count = 1;
-    r = CSLoadBmp(S.CS[0], FileName, &refusal);
+    try {
+      r = NamedAllocation("the sculpt map", [&] { return CSLoadBmp(S.CS[0], FileName, &refusal); });
+    } catch (const std::bad_alloc& e) {
+      failure = FileErrorText(e, FileName);
+    }
   } else if (ext == ".xml") {
     r = CSLoadXml(S, FileName);
   } else if (ext == ".obj") {
@@ -34,14 +43,15 @@ bool CSLoad(TOBJStates& S, const std::string& FileName, ProgressBar* PB) {
     // Whoever picked the file learns why the sphere stands in for it; the OBJ and Collada readers
     // have said so already. A file that cannot be opened says nothing about what it holds.
     if (ext != ".obj" && ext != ".dae") {
-      std::string message;
-      try {
-        FileStream::OpenRead(FileName);
-        message = "The file is not a model this program reads: " + refusal;
-      } catch (const FileError& e) {
-        message = std::string("The model could not be loaded: ") + e.what();
+      if (failure.empty()) {
+        try {
+          FileStream::OpenRead(FileName);
+        } catch (const FileError& e) {
+          failure = ErrorText(e);
+        }
       }
-      ShowWarning(message);
+      ShowWarning(failure.empty() ? "The file is not a model this program reads: " + refusal
+                                  : "The model could not be loaded: " + failure);
     }
     CSReset(S, PB);
   } else if (r == 2) {

@@ -10,7 +10,8 @@
 // gives the default sphere after one warning (ShowWarning) that names the file and says why: the
 // OBJ and Collada readers show their own, the others "The file is not a model this program reads:
 // " + the file + ": " + why, or "The model could not be loaded: " + the error when the file cannot
-// be opened. Afterwards S has face and corner normals (a Collada file's corner
+// be opened or there is not the memory to read a sculpt map ("\"<file>\": Not enough memory for
+// the sculpt map (N bytes)."). Afterwards S has face and corner normals (a Collada file's corner
 // normals are kept, the others computed with progress on PB, which may be null), every UVProf is
 // (1, 1, 0, 0) and ObjKind tells the kind: 0 or 1 for an accepted sculpt map, 2 otherwise. True
 // when the file's model was loaded, false when the sphere stands in for it. Errors of the normal

@@ -12,8 +12,9 @@ using TCtrlPt = std::vector<std::vector<TDbl3D>>;
 
 // Reads the image into O. 2 on success (normals and UVProf are left to the caller); -1 without a
 // message when the image cannot be loaded or its size is not one of the accepted grids (O is then
-// unchanged, and refusal, when given, receives why, naming the file). Sets ObjKind to 0 for images
-// with this program's author text, 1 for others.
+// unchanged, and refusal, when given, receives why, naming the file). Memory that cannot be had
+// raises std::bad_alloc (O may then be half-filled). Sets ObjKind to 0 for images with this
+// program's author text, 1 for others.
 int CSLoadBmp(TOBJState& O, const std::string& FileName, std::string* refusal = nullptr);
 
 // Decoding of images with this program's author text: ((128 - G) / 128, (128 - R) / 128,

@@ -5,10 +5,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <cstdint>
 #include <cstring>
 #include <limits>
-#include <new>
 
+#include "platform/checked_alloc.h"
 #include "platform/exif_orientation.h"
 #include "platform/file_stream.h"
 #include "platform/path_text.h"
@@ -64,22 +65,19 @@ void LoadImageData(const void* data, std::size_t size, Bitmap& bmp, ImageOrienta
   if (!reader.read(&image) || image.isNull())
     throw ImageCodecError("cannot decode image: " + reader.errorString().toStdString());
   if (qint64(image.width()) * image.height() > kMaxPixels) throw ImageCodecError("image too large");
+  const std::uint64_t picture_bytes = std::uint64_t(image.width()) * image.height() * 4;
   image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-  if (image.isNull()) throw ImageCodecError("out of memory converting image");
-  Bitmap result;
-  try {
-    result.SetSize(image.width(), image.height());
-    {
-      const std::size_t row_bytes = std::size_t(image.width()) * 4;
-      const BitmapData map = result.Map(MapAccess::Write);
-      for (int y = 0; y < image.height(); ++y)
-        std::memcpy(map.Line(y), image.constScanLine(y), row_bytes);
-    }
-    image = QImage();  // its memory serves the turn
-    if (upright && png) TurnUpright(result, PngExifOrientation(data, size));
-  } catch (const std::bad_alloc&) {
-    throw ImageCodecError("out of memory for image");
+  // A decoded image converts to this format whenever the memory for the copy can be had.
+  if (image.isNull()) throw OutOfMemoryError(picture_bytes);
+  Bitmap result(image.width(), image.height());
+  {
+    const std::size_t row_bytes = std::size_t(image.width()) * 4;
+    const BitmapData map = result.Map(MapAccess::Write);
+    for (int y = 0; y < image.height(); ++y)
+      std::memcpy(map.Line(y), image.constScanLine(y), row_bytes);
   }
+  image = QImage();  // its memory serves the turn
+  if (upright && png) TurnUpright(result, PngExifOrientation(data, size));
   bmp = std::move(result);
 }
 
@@ -90,7 +88,7 @@ void SaveImageFile(const std::string& path, const Bitmap& bmp) {
   const QImage wrapped(bmp.Bits(), bmp.Width(), bmp.Height(), qsizetype(bmp.Width()) * 4,
                        QImage::Format_RGBA8888_Premultiplied);
   const QImage straight = wrapped.convertToFormat(QImage::Format_RGBA8888);
-  if (straight.isNull()) throw ImageCodecError(path + ": out of memory converting image");
+  if (straight.isNull()) throw OutOfMemoryError(bmp.ByteCount());
   QByteArray encoded;
   {
     QBuffer buffer(&encoded);

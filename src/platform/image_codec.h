@@ -25,7 +25,8 @@ bool IsCodecExtension(const std::string& extension);
 enum class ImageOrientation { Upright, AsStored };
 
 // Loads an image file into bmp (resized to the image). Raises FileError when the file cannot be
-// read and ImageCodecError when it is not a decodable image; bmp is then unchanged.
+// read, ImageCodecError when it is not a decodable image and std::bad_alloc when the memory for
+// the picture cannot be had; bmp is then unchanged.
 void LoadImageFile(const std::string& path, Bitmap& bmp,
                    ImageOrientation orientation = ImageOrientation::Upright);
 // As LoadImageFile, from bytes in memory.
@@ -34,5 +35,6 @@ void LoadImageData(const void* data, std::size_t size, Bitmap& bmp,
 
 // Saves bmp in the format its extension names (PNG, JPEG or BMP), un-premultiplying the colour.
 // The file is written through a temporary file and moved into place when complete (an existing
-// file is replaced). Raises ImageCodecError or FileError; nothing is left half-written.
+// file is replaced). Raises ImageCodecError, FileError or std::bad_alloc; nothing is left
+// half-written.
 void SaveImageFile(const std::string& path, const Bitmap& bmp);

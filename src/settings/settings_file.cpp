@@ -3,6 +3,7 @@
 #include <exception>
 #include <limits>
 
+#include "platform/error_text.h"
 #include "platform/file_stream.h"
 #include "platform/ini_file.h"
 #include "platform/os_paths.h"
@@ -33,7 +34,7 @@ std::string SettingsFile() {
 }
 
 void ReportFailure(const std::string& what, const std::string& path, const std::exception& e) {
-  ShowWarning(what + " " + path + ": " + e.what());
+  ShowWarning(what + " " + path + ": " + ErrorText(e));
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ void RegLoad() {
         ini.UpdateFile();
       } catch (const std::exception& e) {
         if (!exists) throw;
-        ShowWarning("The settings were read from " + path + " but could not be written back: " + e.what());
+        ShowWarning("The settings were read from " + path + " but could not be written back: " + ErrorText(e));
       }
     }
   } catch (const std::exception& e) {

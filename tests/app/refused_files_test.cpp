@@ -6,12 +6,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "app/texture_dlg.h"
 #include "app_fixture.h"
 #include "window_input.h"
 #include "imaging/psd.h"
+#include "imaging/tga.h"
 #include "platform/image_codec.h"
+#include "support/memory_limit.h"
 #include "ui/image_control.h"
 #include "ui/side_button.h"
 #include "ui/spin_box.h"
@@ -204,6 +207,45 @@ TEST_F(RefusedFiles, TextureOpenKeepsTheLayerAndTheStatusBar) {
       EXPECT_EQ(W->StatusBarLabel2->text(), "Texture: good.png") << r.path;
     }
   }
+}
+
+// Without memory for the picture, each way of opening one says so in plain words: what needed the
+// memory and how much, led by the file where the message speaks of one.
+TEST_F(RefusedFiles, AnOpenWithoutMemorySaysSoInPlainWords) {
+  OpenWindow();
+  SaveImageFile(files.File("photo.png"), Photo(64, 48));
+  SaveImageFile(files.File("map.png"), Photo(64, 64));
+  TGASaveToFile(files.File("map.tga"), Photo(64, 64), "ZAREN PROJECT", false);
+  const auto choose = [this](const std::string& name, QAction* action) {
+    AnswerFileDialog(files.File(name));
+    action->trigger();
+  };
+  const struct {
+    std::function<void()> open;
+    std::string message;
+  } cases[] = {
+      {[&] { OpenTexture(files.File("photo.png"), 0); },
+       "The texture could not be loaded: \"" + files.File("photo.png") +
+           "\": Not enough memory for the picture to load (12,288 bytes)."},
+      {[&] { choose("photo.png", W->AcSourceOpen); }, "Not enough memory for the source image (12,288 bytes)."},
+      {[&] { choose("map.png", W->AcFileOpen); },
+       "The model could not be loaded: \"" + files.File("map.png") +
+           "\": Not enough memory for the sculpt map (16,384 bytes)."},
+      {[&] { choose("map.tga", W->AcFileOpen); },
+       "The model could not be loaded: \"" + files.File("map.tga") +
+           "\": Not enough memory for the sculpt map (16,384 bytes)."},
+  };
+  for (const auto& c : cases) {
+    messages.clear();
+    {
+      const MemoryLimit none(0);
+      c.open();
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{c.message});
+  }
+  EXPECT_FALSE(Textures[0]->Tx[0].b);
+  EXPECT_EQ(W->StatusBarLabel3->text(), "Source: ");
+  EXPECT_EQ(W->CS.CS[0].name, "Sphere");
 }
 
 class RefusedModels : public AppTest {

@@ -65,15 +65,19 @@ TEST_F(Saving, ASaveWithoutMemoryNamesTheFileInPlainWords) {
   const struct {
     QAction* action;
     std::string chosen, message;
-  } cases[] = {{W->AcTextureSave, "t.png", "The texture could not be saved: \"" + files.File("t.png") + "\": "},
-               {W->AcSourceSave, "s.png", "The source texture could not be saved: \"" + files.File("s.png") + "\": "}};
+  } cases[] = {{W->AcTextureSave, "t.png",
+                "The texture could not be saved: \"" + files.File("t.png") +
+                    "\": Not enough memory for the picture to save (1,048,576 bytes)."},
+               {W->AcSourceSave, "s.png",
+                "The source texture could not be saved: \"" + files.File("s.png") +
+                    "\": Not enough memory for the picture to save (260,100 bytes)."}};
   for (const auto& c : cases) {
     messages.clear();
     AnswerFileDialog(files.File(c.chosen));
     SetCheckedBytesLimit(CheckedBytesHeld());
     c.action->trigger();
     SetCheckedBytesLimit(std::size_t(-1));
-    EXPECT_EQ(messages, std::vector<std::string>{c.message + "Not enough memory for this operation."});
+    EXPECT_EQ(messages, std::vector<std::string>{c.message});
   }
   EXPECT_TRUE(files.Entries().empty());
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -266,7 +267,7 @@ TEST(ImageCodec, PngTurnWithoutMemoryRaises) {
   const std::string png = PngWithExif(stored, ExifOrientation(6));
   Bitmap target = TestPicture();
   SetCheckedBytesLimit(CheckedBytesHeld() + stored.ByteCount());  // the image, not its turn
-  EXPECT_THROW(LoadImageData(png.data(), png.size(), target), ImageCodecError);
+  EXPECT_THROW(LoadImageData(png.data(), png.size(), target), std::bad_alloc);
   SetCheckedBytesLimit(std::size_t(-1));
   EXPECT_EQ(target, TestPicture());
   LoadImageData(png.data(), png.size(), target);
