@@ -159,7 +159,7 @@ TEST_F(QuitSignalWindows, SigtermDuringASaveEndsItsFilesAndTheWindowWritesTheSet
   // What is there is whole; not everything was begun.
   int written = 0;
   for (const std::string& name : files.Entries()) {
-    if (name == "groups.obj" || name == "m.mtl") continue;
+    if (name == "groups.obj" || name == "groups.mtl") continue;
     ASSERT_EQ(name.rfind("t-", 0), 0u) << name << " is no texture file (a temporary left behind?)";
     Bitmap picture;
     ASSERT_NO_THROW(LoadImageFile(files.File(name), picture)) << name;
