@@ -27,6 +27,7 @@
 #include "bake/texture_set.h"
 #include "imaging/image_files.h"
 #include "model/model_load.h"
+#include "platform/background_release.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "ui/busy_work.h"
@@ -87,6 +88,13 @@ void MinimizeString(const std::string& S, const QFontMetrics& Canvas, std::strin
   Result = (text + dots).toStdString();
 }
 
+std::string SizeText(int width) { return std::to_string(width) + " \u00d7 " + std::to_string(width); }
+
+std::string TexturesMemoryText(int width, int count) {
+  return "Not enough memory to make the textures " + SizeText(width) + " for " + std::to_string(count) +
+         (count == 1 ? " texture group" : " texture groups");
+}
+
 TMainFrm::TMainFrm(const std::string& first_argument) {
   setWindowTitle(QStringLiteral("VELUNE4"));
   CreateComponents();
@@ -109,16 +117,17 @@ TMainFrm::TMainFrm(const std::string& first_argument) {
   VeBmpZoomSet();
   VeBmpDefaultPos();
   VeBmpDefaultZoom();
-  if (!first_argument.empty() && QFileInfo(QString::fromStdString(first_argument)).isFile()) {
-    ReportErrors([&] { FileOpenObject(first_argument); });
-  } else {
+  bool opened = false;
+  if (!first_argument.empty() && QFileInfo(QString::fromStdString(first_argument)).isFile())
+    ReportErrors([&] { opened = FileOpenObject(first_argument); });
+  if (!opened) {
     CSReset(CSOrg, statusProgress_.get());
+    CSCopy(CSOrg, CS);
+    ++modelVersion_;
     TxOfZmInitAll();
+    if (!TexturesForModel(CS.Count))
+      ShowMessageBox(this, TMessageKind::Error, TexturesMemoryText(TxWidth, CS.Count) + ".");
   }
-  CSCopy(CSOrg, CS);
-  ++modelVersion_;
-  TxOfZmInitAll();
-  TxCreate(CS.Count);
   OpenDialog1Update();
   if (MaximizedWindow) setWindowState(windowState() | Qt::WindowMaximized);
   EditPaneUpdate();
@@ -223,6 +232,8 @@ void TMainFrm::OnIdleHandler() {
       UVProfsSet(CS, Profs);
       TxToDummyCube(Profs);
     });
+    // A new size, model, reset or bake ends here, with the pictures it replaced freed.
+    ReturnFreedMemorySoon();
     Viewport3D1->Repaint();
   }
   if (isModPlane) Plane1Set();
@@ -330,26 +341,48 @@ void TMainFrm::CaptionUpdate() {
   StatusBarLabel4->setText(QStringLiteral("Size:%1x%1").arg(TxWidth));
 }
 
-void TMainFrm::FileOpenObject(const std::string& FileName) {
+bool TMainFrm::TexturesForModel(int Count) {
+  const int wanted = TxWidth;
+  std::vector<int> widths;
+  for (const int width : {2048, 1024, 512})
+    if (width <= wanted) widths.push_back(width);
+  const int width = TxCreateFitting(Count, widths);
+  if (width != 0 && width != wanted)
+    ShowMessageBox(this, TMessageKind::Warning,
+                   TexturesMemoryText(wanted, Count) + "; they are " + SizeText(width) + ".");
+  return width != 0;
+}
+
+bool TMainFrm::FileOpenObject(const std::string& FileName) {
   // The load lets pending events run while it smooths normals; nothing may start another meanwhile.
-  if (loading_) return;
+  if (loading_) return false;
   loading_ = true;
   struct Loaded {
     bool& flag;
     ~Loaded() { flag = false; }
   } loaded{loading_};
-  const bool gotModel = CSLoad(CSOrg, FileName, statusProgress_.get());
+  // Read beside the model in use, which stays with its textures when the new one's cannot be had.
+  TOBJStates model;
+  const std::uint8_t kindWas = ObjKind;
+  const bool gotModel = CSLoad(model, FileName, statusProgress_.get());
+  if (!TexturesForModel(model.Count)) {
+    ObjKind = kindWas;
+    ShowMessageBox(this, TMessageKind::Error,
+                   TexturesMemoryText(TxWidth, model.Count) + "; \"" + FileNameOnly(FileName) + "\" was not opened.");
+    return false;
+  }
+  CSOrg = std::move(model);
   // The rotation boxes' angles apply to the new model as well.
   CSCopy(CSOrg, CS);
   ++modelVersion_;
   TxOfZmInitAll();
-  TxCreate(CS.Count);
   // A file that gave no model is not named: the default sphere shows, as at start-up.
   ScName = gotModel ? FileNameOnly(FileName) : std::string();
   CaptionUpdate();
   isUpdateImage1 = true;
   isUpdateModel = true;
   isUpdateTexture = true;
+  return true;
 }
 
 void TMainFrm::SourceOpen(const std::string& FileName) {

@@ -44,7 +44,10 @@ class TMainFrm : public QMainWindow {
   ~TMainFrm() override;
 
   // --- Operations the other parts of the window use ---
-  void FileOpenObject(const std::string& FileName);
+  // Opens the model in FileName (a file that gives none: the default sphere) with new, empty
+  // textures. False, with a message and everything as it was, when not even the smallest textures
+  // for it can be had.
+  bool FileOpenObject(const std::string& FileName);
   void SourceOpen(const std::string& FileName);
   void CaptionUpdate();
   void Image1Update();
@@ -56,6 +59,9 @@ class TMainFrm : public QMainWindow {
   void Plane1Set();
   void VeBmpSpinEditUpdate();
   void OnIdleHandler();
+  // New, empty textures for a model of Count groups at TxWidth or, when they cannot be had, at the
+  // largest smaller size that can, saying so. False when none can: the textures are as before.
+  bool TexturesForModel(int Count);
 
   // --- Actions (menus, shortcuts, the pane's popup menu) ---
   QAction *AcFileOpen, *AcFileExit;
@@ -219,6 +225,11 @@ class TMainFrm : public QMainWindow {
   // True while a model is read (its event processing must not start another load or a source).
   bool loading_ = false;
 };
+
+// "2048 × 2048" for width 2048.
+std::string SizeText(int width);
+// "Not enough memory to make the textures 2048 × 2048 for 40 texture groups", for a sentence's start.
+std::string TexturesMemoryText(int width, int count);
 
 // Fits S + "..." (or S itself when it fits) into MaxWidth pixels of the font; characters are removed
 // from the end one at a time.

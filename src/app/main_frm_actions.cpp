@@ -297,8 +297,12 @@ void TMainFrm::AcTextureFullBrightExecute() {
 }
 
 void TMainFrm::AcTextureSizeXXXXExecute(QAction* Sender) {
-  TxWidth = TagOf(Sender);
-  TxCreate(CS.Count);
+  // All or nothing: textures that cannot be had at the new size leave the user's as they were.
+  const int width = TagOf(Sender), was = TxWidth;
+  const int widths[] = {width};
+  if (TxCreateFitting(CS.Count, widths) == 0)
+    ShowMessageBox(this, TMessageKind::Error, TexturesMemoryText(width, CS.Count) + "; they stay " + SizeText(was) + ".");
+  ActionsUpdate();  // the menu ticks the size the textures have
   isUpdateTexture = true;
   CaptionUpdate();
 }

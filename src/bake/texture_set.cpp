@@ -1,25 +1,81 @@
 #include "bake/texture_set.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
 #include "platform/background_release.h"
+#include "platform/checked_alloc.h"
 #include "settings/settings.h"
 
 TTextures Textures;
 int TxCount = 0;
 const TAlphaColor TxBkColors[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
 
+namespace {
+
+// Count new textures at TxWidth; a failed allocation throws, and frees what was made.
+TTextures NewTextures(int Count) {
+  TTextures made(std::size_t(std::max(Count, 0)));
+  for (int g = 0; g < Count; ++g) made[std::size_t(g)] = std::make_unique<TTxClass>(TxBkColors[g & 1]);
+  return made;
+}
+
+// NewTextures, refused (OutOfMemoryError) unless room for one more TxWidth x TxWidth picture per
+// texture can be had beside them: the 3D view's preview takes that much, and a set that leaves no
+// room for it would fail at the next refresh or save, when the set it replaced is gone. The room is
+// only asked for, never written, so the asking costs next to nothing.
+TTextures NewTexturesWithPreviewRoom(int Count) {
+  TTextures made = NewTextures(Count);
+  std::vector<CheckedUninitVector<std::uint8_t>> room(made.size());
+  for (auto& picture : room) picture.reserve(std::size_t(TxWidth) * std::size_t(TxWidth) * 4);
+  return made;
+}
+
+}  // namespace
+
 void TxCreate(int Count) {
   if (TxCount > 0) TxFree();
   Textures.clear();
   if (Count <= 0) return;
-  TTextures created(Count);
-  for (int g = 0; g < Count; ++g) created[g] = std::make_unique<TTxClass>(TxBkColors[g & 1]);
-  // Publish only a complete set, so a failed allocation leaves it empty.
-  Textures = std::move(created);
+  // Published only complete, so a failed allocation leaves the set empty.
+  Textures = NewTextures(Count);
   TxCount = Count;
+}
+
+bool TxAnyLayerUsed() {
+  for (int g = 0; g < TxCount; ++g)
+    for (const TTxLayer& layer : Textures[std::size_t(g)]->Tx)
+      if (layer.b) return true;
+  return false;
+}
+
+int TxCreateFitting(int Count, std::span<const int> Widths) {
+  const int wasWidth = TxWidth, wasCount = TxCount;
+  const bool released = TxCount > 0 && !TxAnyLayerUsed();
+  if (released) {
+    TxFree();
+    Textures.clear();
+  }
+  WaitForBackgroundReleases();  // what an earlier change handed over is free to take as well
+  for (const int width : Widths) {
+    TxWidth = width;
+    TTextures made;
+    try {
+      made = NewTexturesWithPreviewRoom(Count);
+    } catch (const std::bad_alloc&) {
+      continue;
+    }
+    ReleaseInBackground(Textures);
+    Textures = std::move(made);
+    TxCount = std::max(Count, 0);
+    return width;
+  }
+  TxWidth = wasWidth;
+  if (released) TxCreate(wasCount);
+  return 0;
 }
 
 void TxFree() {

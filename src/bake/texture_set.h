@@ -5,6 +5,7 @@
 // layers' pixels and use flags while the modal progress dialog blocks the user interface.
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "imaging/texture_layer.h"
@@ -22,6 +23,16 @@ extern const TAlphaColor TxBkColors[2];
 // Replaces the set by Count new textures with empty TxWidth x TxWidth layers (Count <= 0: empty
 // set). A failed bitmap allocation throws std::bad_alloc and leaves the set empty.
 void TxCreate(int Count);
+// TxCreate at the first width of Widths for which the whole set can be had together with room for
+// its preview in the 3D view (one more TxWidth x TxWidth picture per texture); TxWidth becomes that
+// width and the set it replaces goes back on the background release thread. A set with no layer in
+// use holds nothing of the user's and is released first, so that its memory counts. Returns the
+// width; 0 when no width fits: TxWidth, and the textures with every layer, are then as before (a
+// released empty set is made anew; when not even that can be had, the OutOfMemoryError leaves,
+// with the set empty).
+int TxCreateFitting(int Count, std::span<const int> Widths);
+// True when a layer of some texture is in use.
+bool TxAnyLayerUsed();
 // Frees every texture; TxCount := 0.
 void TxFree();
 // Empties every layer of every texture (not in use); the textures and their size stay.

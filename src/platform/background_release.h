@@ -54,5 +54,10 @@ struct ReleaseInBackgroundAtEnd {
   T& value;
 };
 
+// Memory freed in bulk stays with the process for its next allocations; the release thread gives
+// it back to the system once freeing has been quiet for a quarter of a second after each release,
+// and after this call for what was freed elsewhere.
+void ReturnFreedMemorySoon() noexcept;
+
 // Returns when everything handed over before the call has been destroyed.
 void WaitForBackgroundReleases();

@@ -78,8 +78,8 @@ struct CheckedAllocator {
     return static_cast<T*>(p);
   }
   void deallocate(T* p, std::size_t n) noexcept {
-    ::operator delete(p);
     checked_alloc_detail::bytes_held.fetch_sub(n * sizeof(T));
+    ::operator delete(p);
   }
 
   template <class U>

@@ -3,7 +3,10 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTimer>
 #include <utility>
+
+#include "platform/quit_request.h"
 
 namespace {
 
@@ -90,8 +93,16 @@ void ShowMessageBox(QWidget* parent, TMessageKind kind, const std::string& text)
   const QMessageBox::Icon icon = kind == TMessageKind::Error     ? QMessageBox::Critical
                                  : kind == TMessageKind::Warning ? QMessageBox::Warning
                                                                  : QMessageBox::Information;
+  // A program asked to end (SIGTERM, SIGINT) is not held up by a box, also not by one that comes
+  // before the main window is there to end it (a start-up warning).
+  if (QuitRequested()) return;
   QMessageBox box(icon, QStringLiteral("VELUNE4"), QString::fromStdString(text), QMessageBox::Ok,
                   parent);
+  QTimer quitWatch;
+  QObject::connect(&quitWatch, &QTimer::timeout, &box, [&box] {
+    if (QuitRequested()) box.done(QMessageBox::Ok);
+  });
+  quitWatch.start(10);
   box.exec();
 }
 

@@ -45,7 +45,8 @@ class TSaveDialog {
 
 enum class TMessageKind { Warning, Error, Information };
 
-// Shows a modal message box with an OK button and returns when it is closed.
+// Shows a modal message box with an OK button and returns when it is closed, or at once once the
+// program has been asked to end (QuitRequested).
 void ShowMessageBox(QWidget* parent, TMessageKind kind, const std::string& text);
 
 // The seam: while a responder is set, dialogs and boxes are not shown; the responder answers

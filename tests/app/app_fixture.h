@@ -107,15 +107,20 @@ class AppTest : public ::testing::Test {
     return config.Path() + "/ZAREN PROJECT/" + ExecutableBaseName() + "/Setup.ini";
   }
 
-  // Opens the editor on a model of count texture groups, one triangle each.
-  void OpenModelOfGroups(int count) {
-    std::string mtl, obj = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\n";
+  // Writes name.obj and name.mtl: a model of count texture groups, one triangle each.
+  void WriteModelOfGroups(const std::string& name, int count) {
+    std::string mtl, obj = "mtllib " + name + ".mtl\nv 0 0 0\nv 1 0 0\nv 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\n";
     for (int g = 0; g < count; ++g) {
       mtl += "newmtl m" + std::to_string(g) + "\n";
       obj += "usemtl m" + std::to_string(g) + "\nf 1/1 2/2 3/3\n";
     }
-    WriteTextFile(files.File("m.mtl"), mtl);
-    WriteTextFile(files.File("groups.obj"), obj);
+    WriteTextFile(files.File(name + ".mtl"), mtl);
+    WriteTextFile(files.File(name + ".obj"), obj);
+  }
+
+  // Opens the editor on a model of count texture groups, one triangle each (groups.obj).
+  void OpenModelOfGroups(int count) {
+    WriteModelOfGroups("groups", count);
     OpenWindow(files.File("groups.obj"));
     ASSERT_EQ(TxCount, count);
   }

@@ -70,6 +70,42 @@ TEST(QuitSignal, TheProgramEndedBySigtermWritesTheSessionsSettingsAndEndsNormall
   EXPECT_EQ(names, std::vector<std::string>{"Setup.ini"});
 }
 
+// A warning at start-up (here: the file named is no model) holds the window's creation; a SIGTERM
+// meanwhile closes it, and the program comes up, writes its settings and ends.
+TEST(QuitSignal, SigtermDuringAStartUpWarningEndsTheProgramNormally) {
+  TempDir config, files;
+  const std::string folder = config.Path() + "/ZAREN PROJECT/velune4/";
+  const std::string file = folder + "Setup.ini";
+  std::filesystem::create_directories(folder);
+  WriteTextFile(file, "[Setup]\nTxWidth=1024\n\n");
+  const ino_t before = FileId(file);
+  WriteTextFile(files.File("notes.xyz"), "no model");
+
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.Path()));
+  env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+  program.setProcessEnvironment(env);
+  program.setProcessChannelMode(QProcess::ForwardedChannels);
+  program.start(VELUNE_PROGRAM, {QString::fromStdString(files.File("notes.xyz"))});
+  ASSERT_TRUE(program.waitForStarted());
+  // The settings are read (and written back) just before the model: the warning follows at once.
+  QElapsedTimer clock;
+  clock.start();
+  while (FileId(file) == before && clock.elapsed() < 30000) QTest::qWait(20);
+  ASSERT_NE(FileId(file), before) << "the program did not start";
+  QTest::qWait(500);
+
+  ::kill(pid_t(program.processId()), SIGTERM);
+  const bool ended = program.waitForFinished(15000);
+  if (!ended) program.kill();
+  ASSERT_TRUE(ended) << "the warning held the program";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  const std::string saved = ReadTextFile(file);
+  EXPECT_EQ(saved.rfind("[Setup]\nTxWidth=1024\nMeshTexure=1\n", 0), 0u) << saved;  // the window's end wrote it
+}
+
 // The real windows, in this process, with the signals handled as the program handles them; the
 // event loop runs as the program runs it, until the main window has closed.
 class QuitSignalWindows : public AppTest {
@@ -159,7 +195,7 @@ TEST_F(QuitSignalWindows, SigtermDuringASaveEndsItsFilesAndTheWindowWritesTheSet
   // What is there is whole; not everything was begun.
   int written = 0;
   for (const std::string& name : files.Entries()) {
-    if (name == "groups.obj" || name == "m.mtl") continue;
+    if (name == "groups.obj" || name == "groups.mtl") continue;
     ASSERT_EQ(name.rfind("t-", 0), 0u) << name << " is no texture file (a temporary left behind?)";
     Bitmap picture;
     ASSERT_NO_THROW(LoadImageFile(files.File(name), picture)) << name;

@@ -100,7 +100,7 @@ TEST_F(Saving, ASaveOfSeveralGroupsWritesWhatItCanAndSaysWhatFailedOnce) {
                                                "\": File too large\r\n1 more file could not be saved.\r\n\r\n"
                                                "File name was renamed to \"t-00_001.png\"."});
   EXPECT_EQ(files.Entries(),
-            (std::vector<std::string>{"groups.obj", "m.mtl", "t-00.png", "t-00_001.png", "t-01.png", "t-03.png"}));
+            (std::vector<std::string>{"groups.mtl", "groups.obj", "t-00.png", "t-00_001.png", "t-01.png", "t-03.png"}));
   EXPECT_EQ(W->StatusBarLabel2->text(), "Texture: ");
 }
 
@@ -136,7 +136,7 @@ TEST_F(Saving, ASaveOfSeveralGroupsShowsItsProgress) {
   EXPECT_GT(seen.progress, 0);
   EXPECT_TRUE(seen.waitCursor);
   EXPECT_TRUE(messages.empty());
-  EXPECT_EQ(files.Entries(), (std::vector<std::string>{"groups.obj", "m.mtl", "t-00.png", "t-01.png", "t-02.png",
+  EXPECT_EQ(files.Entries(), (std::vector<std::string>{"groups.mtl", "groups.obj", "t-00.png", "t-01.png", "t-02.png",
                                                        "t-03.png"}));
   EXPECT_EQ(W->StatusBarLabel2->text(), "Texture: t.png");
   EXPECT_FALSE(BusyWorkRunning());
