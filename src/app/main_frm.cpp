@@ -367,8 +367,10 @@ bool TMainFrm::FileOpenObject(const std::string& FileName) {
   const bool gotModel = CSLoad(model, FileName, statusProgress_.get());
   if (!TexturesForModel(model.Count)) {
     ObjKind = kindWas;
-    ShowMessageBox(this, TMessageKind::Error,
-                   TexturesMemoryText(TxWidth, model.Count) + "; \"" + FileNameOnly(FileName) + "\" was not opened.");
+    // A file that gave no model has said why; the sphere standing in for it is simply not shown.
+    if (gotModel)
+      ShowMessageBox(this, TMessageKind::Error,
+                     TexturesMemoryText(TxWidth, model.Count) + "; \"" + FileNameOnly(FileName) + "\" was not opened.");
     return false;
   }
   CSOrg = std::move(model);
