@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "app/source_pane.h"
 #include "bake/sources.h"
 #include "bake/texture_set.h"
+#include "imaging/fitted_copy.h"
 #include "imaging/image_files.h"
 #include "model/model_load.h"
 #include "platform/background_release.h"
@@ -67,6 +69,11 @@ namespace {
 std::string FileNameOnly(const std::string& path) {
   return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
 }
+
+// The placement plane shows its source a few hundred pixels across: a copy no longer than this
+// looks the same there, where a full-size one (and the driver's texture of it) would hold a big
+// photo twice more.
+constexpr int kPlaneTextureSide = 2048;
 
 }  // namespace
 
@@ -252,9 +259,12 @@ void TMainFrm::Plane1Set() {
     now.placement[2] = P.XSize;
     now.placement[3] = P.YSize;
     now.sourceGeneration = sourceGeneration_;
+    const int driverLimit = Viewport3D1->MaxTextureSize();
+    now.textureSide = driverLimit > 0 ? std::min(kPlaneTextureSide, driverLimit) : kPlaneTextureSide;
   }
   const PlaneState was = planeState_;  // a copy: planeState_ takes the new state below
   if (now.visible == was.visible && now.dir == was.dir && now.sourceGeneration == was.sourceGeneration &&
+      now.textureSide == was.textureSide &&
       std::equal(std::begin(now.placement), std::end(now.placement), std::begin(was.placement)))
     return;  // applied already: nothing to upload or draw
 
@@ -266,8 +276,9 @@ void TMainFrm::Plane1Set() {
     static const TPoint3D kRotations[6] = {{0, 0, 0},  {0, -90, 0}, {90, 0, 0},
                                            {0, 180, 0}, {0, 90, 0},  {-90, 0, 0}};
     Scene.Dummy2->RotationAngle = kRotations[VeDir];
-    if (now.dir != was.dir || now.sourceGeneration != was.sourceGeneration || !was.visible)
-      Scene.PlaneTextureMaterialSource->SetTexture(SourceBitmaps[VeDir]);
+    if (now.dir != was.dir || now.sourceGeneration != was.sourceGeneration ||
+        now.textureSide != was.textureSide || !was.visible)
+      Scene.PlaneTextureMaterialSource->SetTexture(FittedCopy(SourceBitmaps[VeDir], now.textureSide));
     const TSourcePlacement& P = SourcePlacements[VeDir];
     Plane1.Position.X = float(P.XOffset + P.XSize / 2);
     Plane1.Position.Y = float(P.YOffset + P.YSize / 2);

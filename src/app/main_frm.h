@@ -217,6 +217,7 @@ class TMainFrm : public QMainWindow {
     int dir = -1;
     double placement[4] = {0, 0, 0, 0};
     unsigned long long sourceGeneration = 0;
+    int textureSide = 0;  // the longest side the plane's copy of the source may have
   } planeState_;
   // Advanced whenever a source image changes (open, turn, reset).
   unsigned long long sourceGeneration_ = 1;

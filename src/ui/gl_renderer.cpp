@@ -410,6 +410,8 @@ bool TGLRenderer::Initialize() {
 
 const std::string& TGLRenderer::Error() const { return impl_->error; }
 
+int TGLRenderer::MaxTextureSize() const { return impl_->initialized ? impl_->max_texture_size : 0; }
+
 void TGLRenderer::Render(const TFmxObject& root, const TCamera* camera, TAlphaColor background,
                          int width, int height) {
   Impl& d = *impl_;

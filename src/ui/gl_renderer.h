@@ -39,6 +39,9 @@ class TGLRenderer {
   // Loads the OpenGL functions and builds the shaders; false with Error() when the context cannot.
   bool Initialize();
   const std::string& Error() const;
+  // The largest texture side the driver takes (GL_MAX_TEXTURE_SIZE, at least 64), as read by
+  // Initialize; 0 before it succeeded or after Release.
+  int MaxTextureSize() const;
 
   // Clears the framebuffer (width x height pixels) to background and draws the tree under root as
   // camera sees it; without a camera only the background.

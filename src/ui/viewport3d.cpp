@@ -71,6 +71,7 @@ class TGLView final : public QOpenGLWidget {
   }
 
   bool Failed() const { return failed_; }
+  int MaxTextureSize() const { return renderer_.MaxTextureSize(); }
 
  protected:
   void initializeGL() override {
@@ -157,6 +158,8 @@ void TViewport3D::Repaint() {
 bool TViewport3D::HasOpenGL() const { return impl_->view && !impl_->view->Failed(); }
 
 QString TViewport3D::Message() const { return HasOpenGL() ? QString() : impl_->message_text; }
+
+int TViewport3D::MaxTextureSize() const { return HasOpenGL() ? impl_->view->MaxTextureSize() : 0; }
 
 QImage TViewport3D::RenderToImage() {
   if (!HasOpenGL()) return QImage();

@@ -32,6 +32,9 @@ class TViewport3D : public TEventWidget<QWidget> {
   // False when OpenGL 3.3 core is not available; Message() then says so in one sentence.
   bool HasOpenGL() const;
   QString Message() const;
+  // The largest texture side the driver takes, as read when the view's OpenGL came up; 0 while
+  // that is unknown (before the first paint) and without OpenGL.
+  int MaxTextureSize() const;
 
   // Renders the scene now into an image of the viewport's size (for tests and screenshots); a null
   // image without OpenGL.

@@ -17,6 +17,7 @@
 #include "app/texture_dlg.h"
 #include "app_fixture.h"
 #include "scene_picture.h"
+#include "support/quadrants.h"
 #include "window_input.h"
 #include "imaging/image_files.h"
 #include "platform/image_codec.h"
@@ -245,6 +246,32 @@ TEST_F(MainWindow, ThePlacementPlaneShowsTheSourceOfTheSide) {
   placeInCorner();
   EXPECT_TRUE(shows(A, white));
   EXPECT_TRUE(shows(C, white));
+}
+
+TEST_F(MainWindow, ThePlaneHoldsABigSourceAtTheSizeItShowsAndASmallOneAsItIs) {
+  OpenWindow();
+  ASSERT_GE(W->Viewport3D1->MaxTextureSize(), 2048) << "the view's OpenGL is not up";
+  const Bitmap& plane = W->Scene.PlaneTextureMaterialSource->Texture();
+
+  SaveImageFile(files.File("big.png"), QuadrantBitmap(3000, 1500, kRed, kGreen, kBlue, kYellow));
+  AnswerFileDialog(files.File("big.png"));
+  W->AcSourceOpen->trigger();
+  RunEventLoop();
+  EXPECT_EQ(SourceBitmaps[0].Width(), 3000);  // the bake's, full size
+  EXPECT_EQ(SourceBitmaps[0].Height(), 1500);
+  EXPECT_EQ(plane.Width(), 2048);
+  EXPECT_EQ(plane.Height(), 1024);
+  EXPECT_EQ(QuadrantMiddles(plane), (std::array{kRed, kGreen, kBlue, kYellow}));
+
+  Bitmap photo(512, 384);
+  std::mt19937 noise{7};
+  for (std::size_t i = 0; i < photo.ByteCount(); ++i) photo.Bits()[i] = i % 4 == 3 ? 255 : std::uint8_t(noise());
+  SaveImageFile(files.File("photo.png"), photo);
+  AnswerFileDialog(files.File("photo.png"));
+  W->AcSourceOpen->trigger();
+  RunEventLoop();
+  ASSERT_EQ(SourceBitmaps[0].Width(), 512);
+  EXPECT_TRUE(plane == SourceBitmaps[0]);
 }
 
 TEST_F(MainWindow, WithoutOpenGLTheViewShowsItsWholeNoticeWrapped) {

@@ -8,6 +8,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 
 #include "ui/test_models.h"
 #include "support/quadrants.h"
@@ -117,6 +118,15 @@ TEST_F(GLRendererTest, ReleasesWhatLeftTheScene) {
   EXPECT_EQ(Centre(), qRgb(0, 0, 0));
   EXPECT_EQ(renderer.Stats().CachedMeshes, 0u);
   EXPECT_EQ(renderer.Stats().CachedTextures, 0u);
+}
+
+TEST_F(GLRendererTest, KnowsTheDriversTextureLimitWhileInitialized) {
+  GLint driver = 0;
+  context.functions()->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &driver);
+  EXPECT_EQ(renderer.MaxTextureSize(), driver);
+  renderer.Release();
+  EXPECT_EQ(renderer.MaxTextureSize(), 0);
+  EXPECT_EQ(TGLRenderer().MaxTextureSize(), 0);
 }
 
 TEST_F(GLRendererTest, EmptyTextureDrawsWhite) {

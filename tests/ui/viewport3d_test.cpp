@@ -17,6 +17,7 @@ TEST(Viewport3D, WithoutOpenGLShowsAOneLineMessageAndKeepsWorking) {
   TViewport3D view;
   TViewport3D::SetOpenGLDisabledForTesting(false);
   EXPECT_FALSE(view.HasOpenGL());
+  EXPECT_EQ(view.MaxTextureSize(), 0);
   const QString message = view.Message();
   EXPECT_TRUE(message.contains("OpenGL 3.3")) << message.toStdString();
   EXPECT_FALSE(message.contains('\n'));
@@ -43,7 +44,9 @@ TEST(Viewport3D, RendersItsSizeWithTheBackgroundColour) {
   ASSERT_TRUE(view.HasOpenGL()) << view.Message().toStdString();
   view.resize(90, 70);
   view.Color = 0xFF336699;
+  EXPECT_EQ(view.MaxTextureSize(), 0);  // unknown until the view's OpenGL comes up
   QImage image = view.RenderToImage();  // without a camera: the background only
+  EXPECT_GE(view.MaxTextureSize(), 1024);  // what every OpenGL 3.3 driver takes at least
   ASSERT_EQ(image.size(), QSize(90, 70));
   EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32).pixel(45, 35), qRgb(0x33, 0x66, 0x99));
   view.resize(40, 30);
