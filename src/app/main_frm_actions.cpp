@@ -23,7 +23,6 @@
 #include "bake/texture_set.h"
 #include "imaging/file_names.h"
 #include "imaging/image_files.h"
-#include "platform/quit_request.h"
 #include "settings/settings.h"
 #include "ui/busy_work.h"
 #include "ui/os_helpers.h"
@@ -50,12 +49,7 @@ std::string FileNameOnly(const std::string& path) {
 // The first file that could not be saved and why, how many more failed, then the rename report of
 // the files that were written (which it empties).
 std::string SaveFailuresText(const std::vector<TTxSaveFailure>& failures) {
-  std::string text;
-  try {
-    std::rethrow_exception(failures[0].Error);
-  } catch (const std::exception& e) {
-    text = FileErrorText(e, failures[0].FileName);
-  }
+  std::string text = FileErrorText(failures[0].Error, failures[0].FileName);
   if (const std::size_t more = failures.size() - 1; more > 0)
     text += "\r\n" + std::to_string(more) + (more == 1 ? " more file" : " more files") + " could not be saved.";
   if (!FileNameNewMsg.empty()) text += "\r\n\r\n" + FileNameNewMsg;
@@ -269,7 +263,6 @@ void TMainFrm::AcTextureSaveExecute() {
   } else {
     RunBusy([&] { failures = TxSaveToFile(name); });
   }
-  if (QuitRequested()) return;  // the window is closing: no box may hold it
   if (!failures.empty()) {
     // Nobody may believe a texture is on disk when it is not: one box names what failed and why,
     // and where the files that were written went when their names had to change.
@@ -383,7 +376,6 @@ void TMainFrm::AcSourceSaveExecute() {
     ShowMessageBox(this, TMessageKind::Error, "The source texture could not be saved: " + FileErrorText(e, name));
     return;
   }
-  if (QuitRequested()) return;
   FileNameNewDlg();
   SrName = FileNameOnly(name);
   CaptionUpdate();

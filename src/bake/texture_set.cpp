@@ -34,6 +34,14 @@ TTextures NewTexturesWithPreviewRoom(int Count) {
   return made;
 }
 
+// True when a layer of some texture is in use.
+bool TxAnyLayerUsed() {
+  for (int g = 0; g < TxCount; ++g)
+    for (const TTxLayer& layer : Textures[std::size_t(g)]->Tx)
+      if (layer.b) return true;
+  return false;
+}
+
 }  // namespace
 
 void TxCreate(int Count) {
@@ -43,13 +51,6 @@ void TxCreate(int Count) {
   // Published only complete, so a failed allocation leaves the set empty.
   Textures = NewTextures(Count);
   TxCount = Count;
-}
-
-bool TxAnyLayerUsed() {
-  for (int g = 0; g < TxCount; ++g)
-    for (const TTxLayer& layer : Textures[std::size_t(g)]->Tx)
-      if (layer.b) return true;
-  return false;
 }
 
 int TxCreateFitting(int Count, std::span<const int> Widths) {

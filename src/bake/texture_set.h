@@ -31,8 +31,6 @@ void TxCreate(int Count);
 // released empty set is made anew; when not even that can be had, the OutOfMemoryError leaves,
 // with the set empty).
 int TxCreateFitting(int Count, std::span<const int> Widths);
-// True when a layer of some texture is in use.
-bool TxAnyLayerUsed();
 // Frees every texture; TxCount := 0.
 void TxFree();
 // Empties every layer of every texture (not in use); the textures and their size stay.

@@ -37,8 +37,19 @@ std::string ErrorText(const std::exception_ptr& e) {
   }
 }
 
-std::string FileErrorText(const std::exception& e, const std::string& path) {
-  const std::string text = ErrorText(e);
+namespace {
+
+std::string NamingTheFile(const std::string& text, const std::string& path) {
   if (text.find(path) != std::string::npos) return text;
   return "\"" + path + "\": " + text;
+}
+
+}  // namespace
+
+std::string FileErrorText(const std::exception& e, const std::string& path) {
+  return NamingTheFile(ErrorText(e), path);
+}
+
+std::string FileErrorText(const std::exception_ptr& e, const std::string& path) {
+  return NamingTheFile(ErrorText(e), path);
 }

@@ -14,3 +14,4 @@ std::string ErrorText(const std::exception_ptr& e);
 // The message for an error about the file path: ErrorText, led by the path in quotes when the text
 // does not name it already (running out of memory, for one).
 std::string FileErrorText(const std::exception& e, const std::string& path);
+std::string FileErrorText(const std::exception_ptr& e, const std::string& path);

@@ -86,6 +86,9 @@ bool TSaveDialog::Execute(QWidget* parent) {
 }
 
 void ShowMessageBox(QWidget* parent, TMessageKind kind, const std::string& text) {
+  // A program asked to end (SIGTERM, SIGINT) is not held up by a box, also not by one that comes
+  // before the main window is there to end it (a start-up warning).
+  if (QuitRequested()) return;
   if (MessageResponder()) {
     MessageResponder()(kind, text);
     return;
@@ -93,9 +96,6 @@ void ShowMessageBox(QWidget* parent, TMessageKind kind, const std::string& text)
   const QMessageBox::Icon icon = kind == TMessageKind::Error     ? QMessageBox::Critical
                                  : kind == TMessageKind::Warning ? QMessageBox::Warning
                                                                  : QMessageBox::Information;
-  // A program asked to end (SIGTERM, SIGINT) is not held up by a box, also not by one that comes
-  // before the main window is there to end it (a start-up warning).
-  if (QuitRequested()) return;
   QMessageBox box(icon, QStringLiteral("VELUNE4"), QString::fromStdString(text), QMessageBox::Ok,
                   parent);
   QTimer quitWatch;

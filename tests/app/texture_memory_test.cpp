@@ -11,6 +11,7 @@
 
 #include "app_fixture.h"
 #include "support/memory_limit.h"
+#include "support/textures_state.h"
 
 namespace {
 
@@ -18,14 +19,6 @@ constexpr std::size_t kLayer2048 = std::size_t(2048) * 2048 * 4;
 
 class TextureMemory : public AppTest {
  protected:
-  // A painted layer, as the user's work to keep.
-  Bitmap PaintWork() {
-    PaintNoise(0);
-    Bitmap work;
-    work.Assign(Textures[0]->Tx[0].bmp);
-    return work;
-  }
-
   void ExpectSize(int width) {
     EXPECT_EQ(TxWidth, width);
     for (int g = 0; g < TxCount; ++g) EXPECT_EQ(Textures[g]->Tx[6].bmp.Width(), width) << "group " << g;
@@ -33,13 +26,6 @@ class TextureMemory : public AppTest {
     const std::pair<QAction*, int> ticks[] = {
         {W->AcTextureSize0512, 512}, {W->AcTextureSize1024, 1024}, {W->AcTextureSize2048, 2048}};
     for (const auto& [action, size] : ticks) EXPECT_EQ(action->isChecked(), size == width) << size;
-  }
-
-  void ExpectWorkKept(const Bitmap& work) {
-    ASSERT_EQ(TxCount, 3);
-    EXPECT_TRUE(Textures[0]->Tx[0].b);
-    ASSERT_EQ(Textures[0]->Tx[0].bmp.Width(), work.Width());
-    EXPECT_TRUE(std::equal(work.Bits(), work.Bits() + work.Width() * work.Height() * 4, Textures[0]->Tx[0].bmp.Bits()));
   }
 };
 
@@ -58,7 +44,8 @@ std::size_t ResidentBytes() {
 // still bakes. A model whose textures do not fit even at 512 is not opened, and says so.
 TEST_F(TextureMemory, ASizeOrModelThatDoesNotFitIsRefusedAndTheWorkStays) {
   OpenModelOfGroups(3);
-  const Bitmap work = PaintWork();
+  PaintNoise(0);  // the user's work, to be kept
+  const TexturesState work = TexturesNow();
   {
     const MemoryLimit limit(3 * 7 * kLayer2048);
     W->AcTextureSize2048->trigger();
@@ -66,7 +53,7 @@ TEST_F(TextureMemory, ASizeOrModelThatDoesNotFitIsRefusedAndTheWorkStays) {
   EXPECT_EQ(messages, std::vector<std::string>{"Not enough memory to make the textures 2048 \u00d7 2048 for 3 texture "
                                                "groups; they stay 512 \u00d7 512."});
   ExpectSize(512);
-  ExpectWorkKept(work);
+  ExpectTextures(work);
 
   messages.clear();
   WriteModelOfGroups("big", 40);
@@ -79,7 +66,7 @@ TEST_F(TextureMemory, ASizeOrModelThatDoesNotFitIsRefusedAndTheWorkStays) {
                                                "groups; \"big.obj\" was not opened."});
   EXPECT_EQ(W->StatusBarLabel1->text(), "Model: groups.obj");
   ExpectSize(512);
-  ExpectWorkKept(work);
+  ExpectTextures(work);
 
   CloseWindow();
   EXPECT_NE(ReadTextFile(SettingsFile()).find("\nTxWidth=512\n"), std::string::npos);
