@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 #include "bake/texture_set.h"
@@ -11,6 +12,16 @@
 #include "platform/thread_pool.h"
 
 namespace {
+
+bool IsOutOfMemory(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 
 // The files of the save in group order: FileName itself for one group, numbered names for more.
 std::vector<TTxFile> ChooseFileNames(const std::string& FileName) {
@@ -44,21 +55,30 @@ std::vector<TTxSaveFailure> TxSaveToFile(std::string& FileName, ProgressBar* PB)
     PB->SetMax(double(count));
     PB->SetValue(0);
   }
+  const auto writeFile = [&](std::size_t g) {
+    errors[g] = nullptr;
+    try {
+      written[g] = Textures[g]->TxWriteFile(files[g]);
+    } catch (...) {
+      errors[g] = std::current_exception();
+    }
+  };
   ParallelFor(
       count,
       [&](std::size_t g) {
         if (QuitRequested()) return;
-        try {
-          written[g] = Textures[g]->TxWriteFile(files[g]);
-        } catch (...) {
-          errors[g] = std::current_exception();
-        }
+        writeFile(g);
         finished.fetch_add(1);
       },
       [&] {
         if (PB) PB->SetValue(finished.load());
       },
       50);
+  // Side by side, every file being written holds its picture at the same time. A file that found
+  // no memory for its picture is tried once more on its own, as one file after the other would
+  // have written it: a machine with little memory to spare saves what it saved before.
+  for (std::size_t g = 0; g < count; ++g)
+    if (errors[g] && IsOutOfMemory(errors[g]) && !QuitRequested()) writeFile(g);
   if (TxCount == 1) FileName = files[0].Chosen;
   std::vector<TTxSaveFailure> failures;
   for (std::size_t g = 0; g < count; ++g) {

@@ -19,7 +19,8 @@ struct TTxSaveFailure {
 //
 // Every name is chosen first, in group order, exactly as one file after the other would have them;
 // then the files are made and written side by side on the pool threads, no more at once than it
-// has threads. Each file that can be written is written, whatever became of the others; the rename
+// has threads; a file that found no memory for its picture there is tried once more on its own
+// afterwards. Each file that can be written is written, whatever became of the others; the rename
 // report (FileNameNewMsg) gets the lines of the written files in group order, and the result lists
 // the others in group order. Once QuitRequested() no further file is started: the files being
 // written are finished and the rest is left out, not counted as failed.

@@ -14,6 +14,7 @@
 #include "platform/quit_request.h"
 #include "platform/thread_pool.h"
 #include "support/file_size_limit.h"
+#include "support/memory_limit.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -132,6 +133,26 @@ TEST_F(TextureFiles, FilesThatFailLeaveTheOthersWrittenAndNamed) {
   EXPECT_EQ(FileNameNewMsg, Line("t-01_001.png"));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"t-00.png", "t-01.png", "t-01_001.png", "t-02.png", "t-03.png"}));
   EXPECT_EQ(Load(dir.File("t-03.png")), Textures[3]->MeargedBitmap32(false));
+}
+
+// Side by side, every file being written holds its picture at once: with room for one picture at a
+// time the save still writes every file, as one file after the other did.
+TEST_F(TextureFiles, FilesThatFindNoMemorySideBySideAreWrittenOnTheirOwn) {
+  TxWidth = 512;
+  MakeTextures(4, std::vector<bool>(4, true));
+  SetThreadCount(4);
+  TempDir unlimited, limited;
+  std::string chosen = unlimited.File("t.png");
+  ASSERT_TRUE(TxSaveToFile(chosen).empty());
+  chosen = limited.File("t.png");
+  std::vector<TTxSaveFailure> failures;
+  {
+    // A file takes two bitmaps while it is written: room for two and a half.
+    const MemoryLimit onePicture(std::size_t(TxWidth) * TxWidth * 4 * 5 / 2);
+    failures = TxSaveToFile(chosen);
+  }
+  EXPECT_TRUE(failures.empty());
+  EXPECT_TRUE(FilesOf(limited) == FilesOf(unlimited));
 }
 
 TEST_F(TextureFiles, ProgressCountsTheFiles) {
