@@ -7,40 +7,15 @@
 #include <sys/resource.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QWindow>
-#include <cstdlib>
 
 #include "app/app_windows.h"
 #include "app/main_frm.h"
-#include "app/source_pane.h"
 #include "settings/settings.h"
-#include "ui/os_helpers.h"
+#include "support/gui_bench.h"
 
 namespace {
-
-// The editor as the program starts it, with settings of the bench's own, never the user's.
-struct Editor {
-  QString config = QDir::tempPath() + "/velune-bench-config";
-  Editor() {
-    setenv("XDG_CONFIG_HOME", config.toUtf8().constData(), 1);
-    VeBmpCreate();
-    InstallKeyStateTracker();
-  }
-  ~Editor() {
-    VeBmpFree();
-    QDir(config).removeRecursively();
-  }
-};
-
-void RunEventLoop(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 double ProcessorSeconds() {
   rusage r{};

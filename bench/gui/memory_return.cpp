@@ -7,26 +7,15 @@
 
 #include <QAction>
 #include <QDir>
-#include <QEventLoop>
-#include <QFile>
-#include <QTimer>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "app/app_windows.h"
 #include "app/main_frm.h"
-#include "app/source_pane.h"
 #include "settings/settings.h"
-#include "ui/os_helpers.h"
+#include "support/gui_bench.h"
 
 namespace {
-
-void RunEventLoop(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 double ResidentMegabytes() {
   std::ifstream statm("/proc/self/statm");
@@ -50,12 +39,9 @@ std::string WriteModelOfGroups(const QString& folder, int count) {
 }
 
 void BM_TextureSizeRoundTripResidentMemory(benchmark::State& state) {
-  const QString folder = QDir::tempPath() + "/velune-bench-memory";
-  setenv("XDG_CONFIG_HOME", folder.toUtf8().constData(), 1);
-  VeBmpCreate();
-  InstallKeyStateTracker();
+  const Editor editor;
   ResetSettingsToDefaults();
-  const std::string model = WriteModelOfGroups(folder, 40);
+  const std::string model = WriteModelOfGroups(editor.config, 40);
   TMainFrm* w = CreateAppWindows(model.c_str());
   w->show();
   RunEventLoop(1000);
@@ -69,8 +55,6 @@ void BM_TextureSizeRoundTripResidentMemory(benchmark::State& state) {
     state.counters["MB_back_at_512"] = ResidentMegabytes();
   }
   FreeAppWindows();
-  VeBmpFree();
-  QDir(folder).removeRecursively();
 }
 BENCHMARK(BM_TextureSizeRoundTripResidentMemory)->Unit(benchmark::kSecond)->Iterations(1);
 

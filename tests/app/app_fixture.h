@@ -22,8 +22,10 @@
 #include "app/source_pane.h"
 #include "bake/sources.h"
 #include "bake/texture_set.h"
+#include "platform/image_codec.h"
 #include "platform/os_paths.h"
 #include "settings/settings.h"
+#include "support/quadrants.h"
 #include "support/temp_dir.h"
 #include "ui/file_dialogs.h"
 #include "ui/os_helpers.h"
@@ -100,6 +102,17 @@ class AppTest : public ::testing::Test {
     QTest::mouseClick(W->BtBake, Qt::LeftButton);
     W->SbAORt->SetValue(100);
     ASSERT_TRUE(Textures[0]->Tx[6].b) << "the quick shade bake wrote no layer";
+  }
+
+  // The user's work on the front: the four-colour photo (photo.png) opened as its source and baked
+  // with Ctrl+B.
+  void BakeQuadrantPhotoOntoFront() {
+    const std::string photo = files.File("photo.png");
+    SaveImageFile(photo, QuadrantPhoto());
+    AnswerFileDialog(photo);
+    W->AcSourceOpen->trigger();
+    Activate();
+    QTest::keyClick(W, Qt::Key_B, Qt::ControlModifier);
   }
 
   // The editor's Setup.ini in this test's settings folder.

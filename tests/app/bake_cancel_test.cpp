@@ -17,9 +17,7 @@
 #include "app/sumi_dlg.h"
 #include "app_fixture.h"
 #include "window_input.h"
-#include "platform/image_codec.h"
 #include "platform/thread_pool.h"
-#include "support/quadrants.h"
 #include "support/textures_state.h"
 #include "ui/side_button.h"
 #include "ui/spin_box.h"
@@ -138,22 +136,12 @@ class BakeCancel : public AppTest {
   }
 };
 
-// The four-colour photo, saved where the source dialog finds it.
-std::string SavePhoto(const TempDir& dir) {
-  const std::string path = dir.File("photo.png");
-  SaveImageFile(path, QuadrantPhoto());
-  return path;
-}
-
 TEST_F(BakeCancel, ACancelledTextureBakeKeepsTheLayersTheirNameAndTheView) {
   TxWidth = 1024;
   DepthMapWidth = 512;
   OpenWindow();
   // The user's work: a photo baked onto the front under "Sunrays", the texture saved.
-  AnswerFileDialog(SavePhoto(files));
-  W->AcSourceOpen->trigger();
-  Activate();
-  QTest::keyClick(W, Qt::Key_B, Qt::ControlModifier);
+  BakeQuadrantPhotoOntoFront();
   ASSERT_TRUE(Textures[0]->Tx[0].b);
   SaveTextures("work.png");
   // A finer depth map and one pool thread: the next bake takes long enough to be cancelled.

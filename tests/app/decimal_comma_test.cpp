@@ -11,11 +11,9 @@
 #include "app/property_dlg.h"
 #include "app_fixture.h"
 #include "window_input.h"
-#include "platform/image_codec.h"
 #include "platform/number_text.h"
 #include "platform/os_paths.h"
 #include "support/memory_limit.h"
-#include "support/quadrants.h"
 #include "support/textures_state.h"
 #include "ui/side_button.h"
 #include "ui/spin_box.h"
@@ -122,12 +120,7 @@ TEST_F(DecimalComma, TypedNumbersTakeThePointAndTheLocalesSeparator) {
 TEST_F(DecimalComma, ABakeWithoutMemoryForItsDepthMapSaysSoOnceAndKeepsTheWork) {
   OpenWindow();
   // The user's work: a photo baked onto the front, the texture saved.
-  const std::string photo = files.File("photo.png");
-  SaveImageFile(photo, QuadrantPhoto());
-  AnswerFileDialog(photo);
-  W->AcSourceOpen->trigger();
-  Activate();
-  QTest::keyClick(W, Qt::Key_B, Qt::ControlModifier);
+  BakeQuadrantPhotoOntoFront();
   ASSERT_TRUE(Textures[0]->Tx[0].b);
   AnswerFileDialog(files.File("work.png"));
   W->AcTextureSave->trigger();

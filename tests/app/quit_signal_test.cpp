@@ -28,33 +28,44 @@ ino_t FileId(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-TEST(QuitSignal, TheProgramEndedBySigtermWritesTheSessionsSettingsAndEndsNormally) {
-  TempDir config;
+// The settings file that the program started with XDG_CONFIG_HOME=config reads, holding text.
+std::string WriteSettingsFile(const TempDir& config, const std::string& text) {
   const std::string folder = config.Path() + "/ZAREN PROJECT/velune4/";
-  const std::string file = folder + "Setup.ini";
   std::filesystem::create_directories(folder);
-  // The last session's settings, some of them not the defaults; start-up writes back what it read,
-  // only the window's end writes every setting.
-  const std::string last = "[Setup]\nTxWidth=1024\nVeDir=3\n\n[Shading]\nSelfShadow=40\n\n";
-  WriteTextFile(file, last);
-  const ino_t before = FileId(file);
+  WriteTextFile(folder + "Setup.ini", text);
+  return folder + "Setup.ini";
+}
 
-  QProcess program;
+// Starts the real program with its settings under config, then waits until start-up has read the
+// settings file: it writes it back then, a new file in the old one's place. False when the
+// program did not get that far within 30 s.
+bool StartProgram(QProcess& program, const TempDir& config, const std::string& settings,
+                  const QStringList& arguments = {}) {
+  const ino_t before = FileId(settings);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.Path()));
   env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");  // Qt's caches
   program.setProcessEnvironment(env);
   program.setProcessChannelMode(QProcess::ForwardedChannels);
-  program.start(VELUNE_PROGRAM, {});
-  ASSERT_TRUE(program.waitForStarted());
-  // Start-up has read the settings once it has written them back (a new file in the old one's
-  // place); a moment later the editor waits for the user.
+  program.start(VELUNE_PROGRAM, arguments);
+  if (!program.waitForStarted()) return false;
   QElapsedTimer clock;
   clock.start();
-  while (FileId(file) == before && clock.elapsed() < 30000) QTest::qWait(20);
-  ASSERT_NE(FileId(file), before) << "the program did not start";
+  while (FileId(settings) == before && clock.elapsed() < 30000) QTest::qWait(20);
+  return FileId(settings) != before;
+}
+
+TEST(QuitSignal, TheProgramEndedBySigtermWritesTheSessionsSettingsAndEndsNormally) {
+  TempDir config;
+  // The last session's settings, some of them not the defaults; start-up writes back what it read,
+  // only the window's end writes every setting.
+  const std::string last = "[Setup]\nTxWidth=1024\nVeDir=3\n\n[Shading]\nSelfShadow=40\n\n";
+  const std::string file = WriteSettingsFile(config, last);
+
+  QProcess program;
+  ASSERT_TRUE(StartProgram(program, config, file)) << "the program did not start";
   EXPECT_EQ(ReadTextFile(file), last);
-  QTest::qWait(500);
+  QTest::qWait(500);  // a moment after reading its settings the editor waits for the user
 
   ::kill(pid_t(program.processId()), SIGTERM);
   ASSERT_TRUE(program.waitForFinished(30000));
@@ -66,7 +77,8 @@ TEST(QuitSignal, TheProgramEndedBySigtermWritesTheSessionsSettingsAndEndsNormall
   EXPECT_NE(saved.find("\nMaximized Window=0\n"), std::string::npos) << saved;
   // Nothing beside it: no temporary file.
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+    names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"Setup.ini"});
 }
 
@@ -74,26 +86,13 @@ TEST(QuitSignal, TheProgramEndedBySigtermWritesTheSessionsSettingsAndEndsNormall
 // meanwhile closes it, and the program comes up, writes its settings and ends.
 TEST(QuitSignal, SigtermDuringAStartUpWarningEndsTheProgramNormally) {
   TempDir config, files;
-  const std::string folder = config.Path() + "/ZAREN PROJECT/velune4/";
-  const std::string file = folder + "Setup.ini";
-  std::filesystem::create_directories(folder);
-  WriteTextFile(file, "[Setup]\nTxWidth=1024\n\n");
-  const ino_t before = FileId(file);
+  const std::string file = WriteSettingsFile(config, "[Setup]\nTxWidth=1024\n\n");
   WriteTextFile(files.File("notes.xyz"), "no model");
 
   QProcess program;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.Path()));
-  env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
-  program.setProcessEnvironment(env);
-  program.setProcessChannelMode(QProcess::ForwardedChannels);
-  program.start(VELUNE_PROGRAM, {QString::fromStdString(files.File("notes.xyz"))});
-  ASSERT_TRUE(program.waitForStarted());
+  ASSERT_TRUE(StartProgram(program, config, file, {QString::fromStdString(files.File("notes.xyz"))}))
+      << "the program did not start";
   // The settings are read (and written back) just before the model: the warning follows at once.
-  QElapsedTimer clock;
-  clock.start();
-  while (FileId(file) == before && clock.elapsed() < 30000) QTest::qWait(20);
-  ASSERT_NE(FileId(file), before) << "the program did not start";
   QTest::qWait(500);
 
   ::kill(pid_t(program.processId()), SIGTERM);

@@ -6,7 +6,6 @@
 #include "app_fixture.h"
 #include "imaging/bitmap_ex.h"
 #include "platform/image_codec.h"
-#include "support/quadrants.h"
 
 namespace {
 
@@ -19,11 +18,7 @@ TEST_F(TexturePsd, ASavedPsdOpensBackAsTheSavedTexture) {
   ASSERT_TRUE(MeshTexure);
 
   // A photo baked onto the front, then Texture > Save as PNG and as PSD.
-  SaveImageFile(files.File("photo.png"), QuadrantPhoto());
-  AnswerFileDialog(files.File("photo.png"));
-  W->AcSourceOpen->trigger();
-  Activate();
-  QTest::keyClick(W, Qt::Key_B, Qt::ControlModifier);
+  BakeQuadrantPhotoOntoFront();
   ASSERT_TRUE(Textures[0]->Tx[0].b);
   const Bitmap texture = Textures[0]->MeargedBitmap32(false);
   for (const char* name : {"tex.png", "tex.psd"}) {
