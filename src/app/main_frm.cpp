@@ -75,6 +75,9 @@ std::string FileNameOnly(const std::string& path) {
 // photo twice more.
 constexpr int kPlaneTextureSide = 2048;
 
+// The texture sizes, largest first.
+constexpr int kTextureWidths[] = {2048, 1024, 512};
+
 }  // namespace
 
 void MinimizeString(const std::string& S, const QFontMetrics& Canvas, std::string& Result,
@@ -132,8 +135,11 @@ TMainFrm::TMainFrm(const std::string& first_argument) {
     CSCopy(CSOrg, CS);
     ++modelVersion_;
     TxOfZmInitAll();
-    if (!TexturesForModel(CS.Count))
-      ShowMessageBox(this, TMessageKind::Error, TexturesMemoryText(TxWidth, CS.Count) + ".");
+    if (!TexturesForModel(CS.Count)) {
+      const int smallest = kTextureWidths[std::size(kTextureWidths) - 1];
+      ShowMessageBox(this, TMessageKind::Error, TexturesMemoryText(smallest, CS.Count) + "; VELUNE4 cannot start.");
+      started_ = false;
+    }
   }
   OpenDialog1Update();
   if (MaximizedWindow) setWindowState(windowState() | Qt::WindowMaximized);
@@ -355,7 +361,7 @@ void TMainFrm::CaptionUpdate() {
 bool TMainFrm::TexturesForModel(int Count) {
   const int wanted = TxWidth;
   std::vector<int> widths;
-  for (const int width : {2048, 1024, 512})
+  for (const int width : kTextureWidths)
     if (width <= wanted) widths.push_back(width);
   const int width = TxCreateFitting(Count, widths);
   if (width != 0 && width != wanted)

@@ -42,6 +42,9 @@ class TMainFrm : public QMainWindow {
   explicit TMainFrm(const std::string& first_argument);
   // FormDestroy: saves the settings and frees the models and the texture set.
   ~TMainFrm() override;
+  // False when not even the smallest textures of the default sphere could be had: the window has
+  // said so, and the program ends without showing it.
+  bool Started() const { return started_; }
 
   // --- Operations the other parts of the window use ---
   // Opens the model in FileName (a file that gives none: the default sphere) with new, empty
@@ -225,6 +228,7 @@ class TMainFrm : public QMainWindow {
   unsigned long long modelVersion_ = 1;
   // True while a model is read (its event processing must not start another load or a source).
   bool loading_ = false;
+  bool started_ = true;
 };
 
 // "2048 × 2048" for width 2048.

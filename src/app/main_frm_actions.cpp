@@ -292,6 +292,11 @@ void TMainFrm::AcTextureFullBrightExecute() {
 void TMainFrm::AcTextureSizeXXXXExecute(QAction* Sender) {
   // All or nothing: textures that cannot be had at the new size leave the user's as they were.
   const int width = TagOf(Sender), was = TxWidth;
+  // The size in use is no change: the layers stay (Texture > Reset is there to empty them).
+  if (width == was && TxCount == CS.Count) {
+    ActionsUpdate();
+    return;
+  }
   const int widths[] = {width};
   if (TxCreateFitting(CS.Count, widths) == 0)
     ShowMessageBox(this, TMessageKind::Error, TexturesMemoryText(width, CS.Count) + "; they stay " + SizeText(was) + ".");

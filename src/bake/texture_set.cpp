@@ -16,23 +16,27 @@ const TAlphaColor TxBkColors[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
 
 namespace {
 
-// Count new textures at TxWidth; a failed allocation throws, and frees what was made.
-TTextures NewTextures(int Count) {
+// Count new textures at TxWidth, their layers as start says; a failed allocation throws, and frees
+// what was made.
+TTextures NewTextures(int Count, TTxClass::TLayerStart start = TTxClass::TLayerStart::Empty) {
   TTextures made(std::size_t(std::max(Count, 0)));
-  for (int g = 0; g < Count; ++g) made[std::size_t(g)] = std::make_unique<TTxClass>(TxBkColors[g & 1]);
+  for (int g = 0; g < Count; ++g) made[std::size_t(g)] = std::make_unique<TTxClass>(TxBkColors[g & 1], start);
   return made;
 }
 
-// NewTextures, refused (OutOfMemoryError) unless room for one more TxWidth x TxWidth picture per
-// texture can be had beside them: the 3D view's preview takes that much, and a set that leaves no
-// room for it would fail at the next refresh or save, when the set it replaced is gone. The room is
-// only asked for, never written, so the asking costs next to nothing.
-TTextures NewTexturesWithPreviewRoom(int Count) {
-  TTextures made = NewTextures(Count);
+// NewTextures with unwritten layers, refused (OutOfMemoryError) unless room for one more
+// TxWidth x TxWidth picture per texture can be had beside them: the 3D view's preview takes that
+// much, and a set that leaves no room for it would fail at the next refresh or save, when the set
+// it replaced is gone. The room is only asked for, never written, so the asking costs next to
+// nothing.
+TTextures NewUnwrittenTexturesWithPreviewRoom(int Count) {
+  TTextures made = NewTextures(Count, TTxClass::TLayerStart::Unwritten);
   std::vector<CheckedUninitVector<std::uint8_t>> room(made.size());
   for (auto& picture : room) picture.reserve(std::size_t(TxWidth) * std::size_t(TxWidth) * 4);
   return made;
 }
+
+std::uint64_t LayerBytes(int width) { return std::uint64_t(width) * std::uint64_t(width) * 4; }
 
 // True when a layer of some texture is in use.
 bool TxAnyLayerUsed() {
@@ -43,6 +47,14 @@ bool TxAnyLayerUsed() {
 }
 
 }  // namespace
+
+bool TexturesFitMachine(const TMachineMemory& machine, int Count, int width, std::uint64_t freed) {
+  const std::uint64_t count = std::uint64_t(std::max(Count, 0));
+  const std::uint64_t needed = count * 8 * LayerBytes(width) + kTexturesProgramRoom + count * LayerBytes(width);
+  const std::uint64_t resident = machine.Resident > UINT64_MAX - freed ? UINT64_MAX : machine.Resident + freed;
+  // The new set is had beside the old one, which leaves the address space only after.
+  return needed <= resident && needed <= machine.AddressSpace;
+}
 
 void TxCreate(int Count) {
   if (TxCount > 0) TxFree();
@@ -61,17 +73,28 @@ int TxCreateFitting(int Count, std::span<const int> Widths) {
     Textures.clear();
   }
   WaitForBackgroundReleases();  // what an earlier change handed over is free to take as well
+  ReturnFreedMemoryNow();       // and the system counts it so
+  const TMachineMemory machine = MachineMemoryNow();
+  const std::uint64_t freed = std::uint64_t(TxCount) * 7 * LayerBytes(wasWidth);
   for (const int width : Widths) {
+    if (!TexturesFitMachine(machine, Count, width, freed)) continue;
     TxWidth = width;
     TTextures made;
     try {
-      made = NewTexturesWithPreviewRoom(Count);
+      made = NewUnwrittenTexturesWithPreviewRoom(Count);
     } catch (const std::bad_alloc&) {
       continue;
     }
     ReleaseInBackground(Textures);
     Textures = std::move(made);
     TxCount = std::max(Count, 0);
+    // The new layers are written only now, after the old ones; where they fit only in the old
+    // ones' place, that place is given back first.
+    if (!TexturesFitMachine(machine, Count, width, 0)) {
+      WaitForBackgroundReleases();
+      ReturnFreedMemoryNow();
+    }
+    for (int g = 0; g < TxCount; ++g) Textures[std::size_t(g)]->LayerInitAll();
     return width;
   }
   TxWidth = wasWidth;

@@ -3,6 +3,7 @@
 //
 // Process-wide; the user-interface thread creates, resets and frees it, a bake worker writes the
 // layers' pixels and use flags while the modal progress dialog blocks the user interface.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -10,6 +11,7 @@
 
 #include "imaging/texture_layer.h"
 #include "platform/color.h"
+#include "platform/machine_memory.h"
 
 using TTextures = std::vector<std::unique_ptr<TTxClass>>;
 
@@ -23,13 +25,25 @@ extern const TAlphaColor TxBkColors[2];
 // Replaces the set by Count new textures with empty TxWidth x TxWidth layers (Count <= 0: empty
 // set). A failed bitmap allocation throws std::bad_alloc and leaves the set empty.
 void TxCreate(int Count);
-// TxCreate at the first width of Widths for which the whole set can be had together with room for
-// its preview in the 3D view (one more TxWidth x TxWidth picture per texture); TxWidth becomes that
-// width and the set it replaces goes back on the background release thread. A set with no layer in
-// use holds nothing of the user's and is released first, so that its memory counts. Returns the
-// width; 0 when no width fits: TxWidth, and the textures with every layer, are then as before (a
-// released empty set is made anew; when not even that can be had, the OutOfMemoryError leaves,
-// with the set empty).
+// What the rest of the program needs beside a texture set: the windows with their pictures, the
+// threads and their stacks, a bake's maps and buffers.
+constexpr std::uint64_t kTexturesProgramRoom = std::uint64_t(256) << 20;
+
+// Whether Count textures at width, each seven layers and a preview picture, fit into what the
+// machine can give, with kTexturesProgramRoom and one more layer per texture (a bake's copy of the
+// layer it writes) to spare. freed: bytes that the set they replace gives back before their
+// layers are written, which count as free memory but not as free address space (the new set is
+// had beside the old one).
+bool TexturesFitMachine(const TMachineMemory& machine, int Count, int width, std::uint64_t freed);
+
+// TxCreate at the first width of Widths for which the set fits the machine now
+// (TexturesFitMachine with MachineMemoryNow, the set it replaces counting as freed) and can be had
+// together with room for its preview in the 3D view (one more TxWidth x TxWidth picture per
+// texture); TxWidth becomes that width and the set it replaces goes back on the background release
+// thread. A set with no layer in use holds nothing of the user's and is released first, so that its
+// memory counts. Returns the width; 0 when no width fits: TxWidth, and the textures with every
+// layer, are then as before (a released empty set is made anew; when not even that can be had, the
+// OutOfMemoryError leaves, with the set empty).
 int TxCreateFitting(int Count, std::span<const int> Widths);
 // Frees every texture; TxCount := 0.
 void TxFree();

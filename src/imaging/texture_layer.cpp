@@ -7,11 +7,11 @@ namespace {
 constexpr TAlphaColor kEmptyLayerColor = 0x00FFFFFFu;
 }  // namespace
 
-TTxClass::TTxClass(TAlphaColor c) : BkColor(c) {
+TTxClass::TTxClass(TAlphaColor c, TLayerStart start) : BkColor(c) {
   for (int i = 0; i < 7; ++i) {
     Tx[i].b = false;
-    Tx[i].bmp.SetSize(TxWidth, TxWidth);
-    LayerInit(i);
+    Tx[i].bmp.SetSizeUnwritten(TxWidth, TxWidth);
+    if (start == TLayerStart::Empty) LayerInit(i);
   }
 }
 

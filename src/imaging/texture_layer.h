@@ -34,8 +34,12 @@ struct TTxFile {
 
 class TTxClass {
  public:
-  // Creates seven empty TxWidth x TxWidth layers over the background colour c.
-  explicit TTxClass(TAlphaColor c);
+  // How a new texture's layers start: empty, or with their memory had but not yet written (the
+  // creator empties them with LayerInitAll before anything reads them).
+  enum class TLayerStart { Empty, Unwritten };
+
+  // Creates seven TxWidth x TxWidth layers, not in use, over the background colour c.
+  explicit TTxClass(TAlphaColor c, TLayerStart start = TLayerStart::Empty);
   TTxClass(const TTxClass&) = delete;
   TTxClass& operator=(const TTxClass&) = delete;
 

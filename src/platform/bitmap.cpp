@@ -9,13 +9,17 @@
 #include "platform/thread_pool.h"
 
 void Bitmap::SetSize(int width, int height) {
+  SetSizeUnwritten(width, height);
+  ParallelFill(pixels_.data(), pixels_.size(), std::uint8_t(0));
+}
+
+void Bitmap::SetSizeUnwritten(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   const std::size_t count = std::size_t(width) * std::size_t(height);
   if (count > std::numeric_limits<std::size_t>::max() / 4) throw std::bad_alloc();
   CheckedUninitVector<std::uint8_t> pixels;
   pixels.resize(count * 4);  // allocate first: a failure leaves us intact
-  ParallelFill(pixels.data(), pixels.size(), std::uint8_t(0));
   pixels_.swap(pixels);
   width_ = width;
   height_ = height;

@@ -57,6 +57,9 @@ class Bitmap {
   // count as 0. Throws std::bad_alloc (size_t overflow included) when the memory cannot be had;
   // the bitmap is then left as it was.
   void SetSize(int width, int height);
+  // SetSize without writing the pixels: they hold whatever the memory held until the caller has
+  // written every one. Big pictures whose memory must be had before it is touched start so.
+  void SetSizeUnwritten(int width, int height);
 
   // Makes this bitmap a copy of src (size and pixels). Throws std::bad_alloc, leaving the bitmap
   // as it was, when the memory cannot be had.

@@ -1,6 +1,7 @@
-// Texture sizes on a machine with less memory than the work needs, which the checked allocator's
-// limit stands in for: a size or model whose textures cannot be had is refused as a whole, a start
-// comes up at the largest size that fits, and memory freed by a size change goes back.
+// Texture sizes on a machine with less memory than the work needs: one whose kernel reports less
+// (FakeMachine), where the work is refused before it is made, and one where the allocations fail
+// (the checked allocator's limit). A size or model whose textures do not fit is refused as a whole,
+// a start comes up at the largest size that fits, and memory freed by a size change goes back.
 #include <unistd.h>
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <fstream>
 
 #include "app_fixture.h"
+#include "support/fake_machine.h"
 #include "support/memory_limit.h"
 #include "support/textures_state.h"
 
@@ -108,4 +110,111 @@ TEST_F(TextureMemory, MemoryFreedByASizeChangeGoesBack) {
   EXPECT_LE(after, before + 64 * 1024 * 1024)
       << "resident: " << before / 1048576 << " MB at 512, " << large / 1048576 << " MB at 2048, "
       << after / 1048576 << " MB back at 512";
+}
+
+// 1 GB available and no swap: 40 groups at 2048 (5.4 GB) are refused before anything is made, the
+// work stays at 512, a save writes 40 files of 512 and Setup.ini keeps 512. The same machine with
+// 8 GB of swap would take them: swap counts (4 groups here, which need 0.8 GB: 100 MB and 1 GB of
+// swap take them, 100 MB alone does not).
+TEST_F(TextureMemory, ASizeTheMachineCannotGiveIsRefusedAndSwapCounts) {
+  {
+    const FakeMachine machine(1 * kGiB, 0);
+    OpenModelOfGroups(40);
+    PaintNoise(7);
+    const TexturesState work = TexturesNow();
+    W->AcTextureSize2048->trigger();
+    EXPECT_EQ(messages, std::vector<std::string>{"Not enough memory to make the textures 2048 \u00d7 2048 for 40 "
+                                                 "texture groups; they stay 512 \u00d7 512."});
+    ExpectSize(512);
+    ExpectTextures(work);
+    AnswerFileDialog(files.File("t.png"));
+    W->AcTextureSave->trigger();
+  }
+  for (int g = 0; g < 40; ++g) {
+    Bitmap saved;
+    LoadImageFile(files.File("t-" + std::string(g < 10 ? "0" : "") + std::to_string(g) + ".png"), saved);
+    EXPECT_EQ(saved.Width(), 512) << g;
+  }
+  CloseWindow();
+  EXPECT_NE(ReadTextFile(SettingsFile()).find("\nTxWidth=512\n"), std::string::npos);
+
+  ResetSettingsToDefaults();
+  messages.clear();
+  OpenModelOfGroups(4);
+  {
+    const FakeMachine machine(100 * kMiB, 0);
+    W->AcTextureSize2048->trigger();
+    ExpectSize(512);
+  }
+  EXPECT_EQ(messages.size(), 1u);
+  messages.clear();
+  {
+    const FakeMachine machine(100 * kMiB, 1 * kGiB);
+    W->AcTextureSize2048->trigger();
+  }
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  ExpectSize(2048);
+}
+
+// Plenty of memory by the kernel's estimate, but less under the process's own limits: a control
+// group's (either hierarchy) or the address space's. The tightest wins.
+TEST_F(TextureMemory, TheProcesssOwnLimitsWinOverTheMachinesMemory) {
+  OpenModelOfGroups(4);  // 2048 takes 0.8 GB with the room to spare
+  struct Case {
+    const char* what;
+    void (*limit)(FakeMachine&);
+  };
+  const Case cases[] = {
+      {"control group", [](FakeMachine& m) { m.InControlGroup("/user.slice/app", "1073741824", 400 * kMiB); }},
+      {"memory group", [](FakeMachine& m) { m.InMemoryGroup("/app", 1 * kGiB, 400 * kMiB); }},
+      {"address space", [](FakeMachine& m) { m.LimitAddressSpace(1536 * kMiB, 900 * kMiB); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    FakeMachine machine(20 * kGiB, 0);
+    c.limit(machine);
+    W->AcTextureSize2048->trigger();
+    EXPECT_EQ(messages, std::vector<std::string>{"Not enough memory to make the textures 2048 \u00d7 2048 for 4 "
+                                                 "texture groups; they stay 512 \u00d7 512."});
+    ExpectSize(512);
+  }
+}
+
+// 3 GB available and TxWidth=2048 stored: the start says so and comes up at 1024, whose 1.3 GB
+// (with the room to spare) fit.
+TEST_F(TextureMemory, AStartOnASmallerMachineComesUpAtTheLargestSizeItCanGive) {
+  TxWidth = 2048;
+  const FakeMachine machine(3 * kGiB, 0);
+  OpenModelOfGroups(40);
+  EXPECT_EQ(messages, std::vector<std::string>{"Not enough memory to make the textures 2048 \u00d7 2048 for 40 "
+                                               "texture groups; they are 1024 \u00d7 1024."});
+  ExpectSize(1024);
+}
+
+// Not even the default sphere's textures at 512 fit: the start says so, and the program ends.
+TEST_F(TextureMemory, AStartWithoutRoomForTheSmallestTexturesSaysItCannotStart) {
+  const FakeMachine machine(200 * kMiB, 0);
+  W = CreateAppWindows(nullptr);
+  EXPECT_FALSE(W->Started());
+  EXPECT_EQ(messages, std::vector<std::string>{"Not enough memory to make the textures 512 \u00d7 512 for 1 "
+                                               "texture group; VELUNE4 cannot start."});
+}
+
+// Choosing the size in use changes nothing: the baked work stays, with no question and no message,
+// also where a new set of that size would not fit.
+TEST_F(TextureMemory, TheSizeInUseKeepsTheLayers) {
+  OpenWindow();
+  BakeQuadrantPhotoOntoFront();
+  ASSERT_TRUE(Textures[0]->Tx[0].b) << "nothing was baked";
+  const TexturesState work = TexturesNow();
+  W->AcTextureSize0512->trigger();
+  {
+    const FakeMachine machine(100 * kMiB, 0);
+    W->AcTextureSize0512->trigger();
+  }
+  RunEventLoop();
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  ExpectSize(512);
+  ExpectTextures(work);
 }

@@ -1,6 +1,7 @@
 #include "bake/sources.h"
 #include "bake/texture_set.h"
 #include "core_support.h"
+#include "support/fake_machine.h"
 
 namespace {
 
@@ -63,6 +64,39 @@ TEST_F(TextureSetTest, ResetEmptiesLayersAndKeepsTheTextures) {
   EXPECT_FALSE(TxVisibleGet());
 }
 
+// On a machine with 300 MB to give (no swap), two textures fit only at 512; a size that does not fit
+// is refused before anything is made, and the work stays. Freed by the change, the old set's memory
+// counts: 265 MB, and the 56 MB of two textures at 1024, take two at 512 (274 MB with the room).
+TEST_F(TextureSetTest, CreateFittingTakesTheFirstWidthTheMachineCanGive) {
+  TxWidth = 1024;
+  TxCreate(2);
+  Textures[1]->Tx[3].b = true;
+  Textures[1]->Tx[3].bmp.Clear(0xFF102030u);
+  const Bitmap work = Textures[1]->Tx[3].bmp;
+  const int large[] = {2048};
+  {
+    const FakeMachine machine(300 * kMiB, 0);
+    EXPECT_EQ(TxCreateFitting(2, large), 0);
+  }
+  EXPECT_EQ(TxWidth, 1024);
+  ASSERT_EQ(TxCount, 2);
+  EXPECT_TRUE(Textures[1]->Tx[3].b);
+  EXPECT_TRUE(Textures[1]->Tx[3].bmp == work);
+
+  const int all[] = {2048, 1024, 512};
+  const FakeMachine machine(265 * kMiB, 0);
+  EXPECT_EQ(TxCreateFitting(2, all), 512);
+  EXPECT_EQ(TxWidth, 512);
+  ASSERT_EQ(TxCount, 2);
+  Bitmap empty(512, 512);
+  empty.Clear(0x00FFFFFFu);
+  for (int g = 0; g < 2; ++g)
+    for (const TTxLayer& layer : Textures[g]->Tx) {
+      EXPECT_FALSE(layer.b);
+      EXPECT_TRUE(layer.bmp == empty);
+    }
+}
+
 TEST_F(TextureSetTest, DefaultPlacementsFollowTheModelKind) {
   struct Case {
     std::uint8_t kind;
@@ -101,3 +135,33 @@ TEST_F(TextureSetTest, DefaultPlacementsFollowTheModelKind) {
 }
 
 }  // namespace
+
+// Whether a set of textures fits is decided from what the machine can give, with room to spare
+// for the rest of the program; the memory of the set being replaced counts as free.
+TEST(TexturesFitMachine, DecidesFromTheMachinesMemoryAndTheSetItReplaces) {
+  constexpr std::uint64_t MB = std::uint64_t(1) << 20, GB = std::uint64_t(1) << 30;
+  constexpr std::uint64_t kUnbounded = TMachineMemory::kUnbounded;
+  const std::uint64_t set2048 = 40 * 7 * std::uint64_t(2048 * 2048 * 4);  // what 40 groups at 2048 free
+  struct Case {
+    const char* what;
+    TMachineMemory machine;
+    int count, width;
+    std::uint64_t freed;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"1 GB, no swap: 40 groups at 2048 (5.4 GB)", {1 * GB, kUnbounded}, 40, 2048, 0, false},
+      {"1 GB, no swap: 40 groups at 512 (0.6 GB with the room)", {1 * GB, kUnbounded}, 40, 512, 0, true},
+      {"3 GB, no swap: 40 groups at 2048", {3 * GB, kUnbounded}, 40, 2048, 0, false},
+      {"3 GB, no swap: 40 groups at 1024 (1.3 GB)", {3 * GB, kUnbounded}, 40, 1024, 0, true},
+      {"1 GB and 8 GB of swap: 40 groups at 2048", {9 * GB, kUnbounded}, 40, 2048, 0, true},
+      {"1 GB, with 40 groups at 2048 going: 1024", {1 * GB, kUnbounded}, 40, 1024, set2048, true},
+      {"the room for the program is kept", {kTexturesProgramRoom, kUnbounded}, 1, 512, 0, false},
+      {"exactly enough", {kTexturesProgramRoom + 9 * 1024 * 1024, kUnbounded}, 1, 512, 0, true},
+      {"1.5 GB of address space with 0.6 GB mapped: 40 at 512", {20 * GB, 900 * MB}, 40, 512, 0, true},
+      {"1.5 GB of address space with 0.6 GB mapped: 40 at 1024", {20 * GB, 900 * MB}, 40, 1024, 0, false},
+      {"freed memory is no free address space", {20 * GB, 900 * MB}, 40, 1024, set2048, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TexturesFitMachine(c.machine, c.count, c.width, c.freed), c.fits) << c.what;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// What memory the machine can still give this process, as the kernel reports it.
+//
+// On Linux a large allocation rarely fails: the kernel hands out address space and, when the
+// pages are written and memory runs out, its out-of-memory killer ends the program. Work that
+// needs gigabytes therefore asks here first and is refused while it still can be.
+//
+// Every figure is read from files below /proc and /sys, at the moment of the call. A figure that
+// cannot be read (a file missing or unreadable) sets no bound.
+#include <cstdint>
+#include <string>
+
+struct TMachineMemory {
+  // Bytes that may still be written for the first time (become resident): the kernel's estimate
+  // of available memory plus free swap (slow beats refused), bounded by the room under the memory
+  // limit of the process's control group and of every group above it (the limit less the group's
+  // use, its inactive file cache counting as free, as the kernel's estimate counts it).
+  std::uint64_t Resident = kUnbounded;
+  // Bytes of address space the process may still map: its address-space limit (RLIMIT_AS) less
+  // what it has mapped.
+  std::uint64_t AddressSpace = kUnbounded;
+
+  static constexpr std::uint64_t kUnbounded = UINT64_MAX;
+};
+
+// The figures now.
+TMachineMemory MachineMemoryNow();
+
+// Reads proc/... and sys/... below root instead of the system's, so that tests can stand in for
+// another machine; "" (the default) is the system's own. Call it while nothing else asks.
+void SetMachineFilesRoot(const std::string& root);
