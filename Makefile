@@ -20,10 +20,13 @@ build: deps
 run: build
 	./build/release/src/velune4 $(ARGS)
 
-# The whole suite, built with AddressSanitizer and UndefinedBehaviorSanitizer, under a virtual X server;
-# then the fuzz targets, built with clang as `make fuzz` builds them, each replaying its seed files.
-test: test-deps
-	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNE_SANITIZE=ON
+# The whole suite, built with AddressSanitizer and UndefinedBehaviorSanitizer, under a virtual X server
+# (with the release build of the program for the tests that limit its address space, which the
+# sanitizers cannot run under); then the fuzz targets, built with clang as `make fuzz` builds them,
+# each replaying its seed files.
+test: test-deps build
+	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNE_SANITIZE=ON \
+	  -DVELUNE_PLAIN_PROGRAM=$(CURDIR)/build/release/src/velune4
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(XVFB) ctest --output-on-failure -j $(JOBS)

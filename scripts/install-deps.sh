@@ -9,7 +9,7 @@ packages=(
   libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0 fonts-dejavu-core
-  xvfb xauth imagemagick locales
+  xvfb xauth xdotool imagemagick locales
 )
 if [ "${VELUNE_BENCH_TOOLS:-0}" = 1 ]; then
   # Reference programs the benchmark scripts compare against.

@@ -7,6 +7,7 @@
 #include "app/app_windows.h"
 #include "app/draw_dlg.h"
 #include "app/main_frm.h"
+#include "platform/quit_signals.h"
 #include "ui/quit_signal_watch.h"
 
 namespace {
@@ -26,6 +27,8 @@ class TQuitSequence : public QObject {
 
  private:
   void Step() {
+    // Alive and ending the program in order: it need not be ended from outside.
+    PostponeQuitDeadline();
     bool gaveWay = false;
     if (DrawDlg && DrawDlg->Busy()) {
       DrawDlg->BtCancelClick();

@@ -1,29 +1,90 @@
 #include "platform/error_text.h"
 
+#include <QByteArray>
 #include <QLocale>
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <new>
 
 #include "platform/checked_alloc.h"
 
 namespace {
 
-std::string NotEnoughMemoryText(const OutOfMemoryError& e) {
-  std::string text = "Not enough memory for ";
-  text += e.Buffer() ? e.Buffer() : "this operation";
-  if (e.Bytes() > 0) {
-    // Grouped also under the C locale, whose numbers leave out the separator by default.
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    text += " (" + locale.toString(qulonglong(e.Bytes())).toStdString() + " bytes)";
+// The locale's digit-group separator in UTF-8, looked up at the first call (PrepareErrorTexts
+// makes that early); "," when the lookup finds no memory.
+const char* GroupSeparator() noexcept {
+  static const std::array<char, 8> separator = [] {
+    std::array<char, 8> text{','};
+    try {
+      const QByteArray utf8 = QLocale().groupSeparator().toUtf8();
+      if (!utf8.isEmpty() && std::size_t(utf8.size()) < text.size()) {
+        text.fill('\0');
+        std::copy(utf8.begin(), utf8.end(), text.begin());
+      }
+    } catch (...) {
+    }
+    return text;
+  }();
+  return separator.data();
+}
+
+// The digits of n grouped by threes from the right, in text.
+void GroupedNumber(unsigned long long n, std::span<char> text) noexcept {
+  char digits[24];
+  const int count = std::snprintf(digits, sizeof digits, "%llu", n);
+  const char* separator = GroupSeparator();
+  std::size_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && (count - i) % 3 == 0)
+      for (const char* c = separator; *c && at + 1 < text.size(); ++c) text[at++] = *c;
+    if (at + 1 < text.size()) text[at++] = digits[i];
   }
-  return text + ".";
+  if (!text.empty()) text[std::min(at, text.size() - 1)] = '\0';
+}
+
+// "Not enough memory for the depth map (452,837,388 bytes)." in text, cut to its size. Made
+// without taking memory: when it is needed, there may be none.
+void NotEnoughMemoryText(const OutOfMemoryError& e, std::span<char> text) noexcept {
+  const char* what = e.Buffer() ? e.Buffer() : "this operation";
+  if (e.Bytes() == 0) {
+    std::snprintf(text.data(), text.size(), "Not enough memory for %s.", what);
+    return;
+  }
+  char number[48];
+  GroupedNumber(e.Bytes(), number);
+  std::snprintf(text.data(), text.size(), "Not enough memory for %s (%s bytes).", what, number);
 }
 
 }  // namespace
 
+void PrepareErrorTexts() noexcept { GroupSeparator(); }
+
+void ErrorTextInto(const std::exception_ptr& e, std::span<char> text) noexcept {
+  if (text.empty()) return;
+  try {
+    std::rethrow_exception(e);
+  } catch (const OutOfMemoryError& memory) {
+    NotEnoughMemoryText(memory, text);
+  } catch (const std::bad_alloc&) {
+    NotEnoughMemoryText(OutOfMemoryError(0), text);
+  } catch (const std::exception& error) {
+    std::snprintf(text.data(), text.size(), "%s", error.what());
+  } catch (...) {
+    std::snprintf(text.data(), text.size(), "%s", "An unknown error occurred.");
+  }
+}
+
 std::string ErrorText(const std::exception& e) {
-  if (const auto* memory = dynamic_cast<const OutOfMemoryError*>(&e)) return NotEnoughMemoryText(*memory);
-  if (dynamic_cast<const std::bad_alloc*>(&e)) return NotEnoughMemoryText(OutOfMemoryError(0));
+  std::array<char, 256> text;
+  if (const auto* memory = dynamic_cast<const OutOfMemoryError*>(&e)) {
+    NotEnoughMemoryText(*memory, text);
+    return text.data();
+  }
+  if (dynamic_cast<const std::bad_alloc*>(&e)) {
+    NotEnoughMemoryText(OutOfMemoryError(0), text);
+    return text.data();
+  }
   return e.what();
 }
 

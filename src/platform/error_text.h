@@ -3,6 +3,7 @@
 // from here, so that running out of memory reads as plain words wherever it happens, never as the
 // name of a C++ type ("std::bad_alloc").
 #include <exception>
+#include <span>
 #include <string>
 
 // The message for e: its what(), except for memory that could not be had, which says what needed
@@ -15,3 +16,10 @@ std::string ErrorText(const std::exception_ptr& e);
 // does not name it already (running out of memory, for one).
 std::string FileErrorText(const std::exception& e, const std::string& path);
 std::string FileErrorText(const std::exception_ptr& e, const std::string& path);
+
+// ErrorText of a held error (not null) in text, cut to its size, made without taking memory: for
+// when not even the message's memory can be had. Empty text: nothing.
+void ErrorTextInto(const std::exception_ptr& e, std::span<char> text) noexcept;
+// Looks up now what the texts take from the user's locale, so that a text made when memory has
+// run out still has it. Start-up calls it.
+void PrepareErrorTexts() noexcept;

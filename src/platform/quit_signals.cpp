@@ -1,6 +1,7 @@
 #include "platform/quit_signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,9 +29,30 @@ int WakeReadEnd() {
   return read_end;
 }
 
-void OnQuitSignal(int) {
+// The signal that asked first (0: none yet) and the deadline's length.
+std::atomic<int> first_signal{0};
+std::atomic<unsigned> grace{kQuitGraceSeconds};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "read from a signal handler");
+
+// The deadline passed: the program ends as the signal that asked would have ended it unhandled.
+void OnQuitDeadline(int) {
+  const int signal = first_signal.load();
+  struct sigaction fallback{};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal, &fallback, nullptr);
+  sigset_t unblocked;
+  sigemptyset(&unblocked);
+  sigaddset(&unblocked, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &unblocked, nullptr);
+  ::raise(signal);
+}
+
+void OnQuitSignal(int signal) {
   const int saved = errno;
   RequestQuit();
+  int none = 0;
+  if (first_signal.compare_exchange_strong(none, signal)) ::alarm(grace.load());
   const int fd = wake_write_end.load();
   if (fd >= 0) {
     // A full pipe already wakes the reader: a byte that does not fit is not needed.
@@ -43,8 +65,13 @@ void OnQuitSignal(int) {
 
 }  // namespace
 
-bool InstallQuitSignalHandlers() noexcept {
+bool InstallQuitSignalHandlers(unsigned grace_seconds) noexcept {
   if (WakeReadEnd() < 0) return false;
+  grace.store(grace_seconds);
+  struct sigaction deadline{};
+  deadline.sa_handler = OnQuitDeadline;
+  sigemptyset(&deadline.sa_mask);
+  if (::sigaction(SIGALRM, &deadline, nullptr) != 0) return false;
   struct sigaction action{};
   action.sa_handler = OnQuitSignal;
   // One handler at a time, whichever of the two signals came.
@@ -53,6 +80,15 @@ bool InstallQuitSignalHandlers() noexcept {
   sigaddset(&action.sa_mask, SIGINT);
   action.sa_flags = SA_RESTART;
   return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+void PostponeQuitDeadline() noexcept {
+  if (first_signal.load() != 0) ::alarm(grace.load());
+}
+
+void CancelQuitDeadlineForTesting() noexcept {
+  ::alarm(0);
+  first_signal.store(0);
 }
 
 int QuitSignalFd() noexcept { return WakeReadEnd(); }

@@ -4,9 +4,21 @@
 // watches QuitSignalFd(), so that the user interface can end the program in order (bake cancelled,
 // files finished, settings written). Further signals only repeat the request.
 
+// How long the program may show no sign of serving a quit request before it ends all the same.
+constexpr unsigned kQuitGraceSeconds = 5;
+
 // Installs the handlers for both signals (again when called again). False when the wake-up pipe
 // cannot be made, and the signals then keep their default action, or a handler cannot be set.
-bool InstallQuitSignalHandlers() noexcept;
+//
+// The first signal also sets a deadline of grace_seconds, which PostponeQuitDeadline pushes on
+// while the user interface serves the request: a program whose user-interface thread is stuck
+// still ends, then as that signal's default action ends it. Files under their final names stay
+// whole either way: every file is written under a temporary name first.
+bool InstallQuitSignalHandlers(unsigned grace_seconds = kQuitGraceSeconds) noexcept;
+// After a quit signal: the deadline is grace_seconds from now. Before one: nothing.
+void PostponeQuitDeadline() noexcept;
+// Takes the deadline back, for tests that send their own process a signal and go on.
+void CancelQuitDeadlineForTesting() noexcept;
 
 // The read end of the wake-up pipe, which becomes readable at each signal handled and never
 // blocks a reader; made at the first call; -1 when it cannot be made.

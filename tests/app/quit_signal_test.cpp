@@ -116,6 +116,7 @@ class QuitSignalWindows : public AppTest {
   void TearDown() override {
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
+    CancelQuitDeadlineForTesting();
     ResetQuitRequestForTesting();
     AppTest::TearDown();
   }
@@ -128,7 +129,9 @@ class QuitSignalWindows : public AppTest {
     give_up.setSingleShot(true);
     QObject::connect(&give_up, &QTimer::timeout, [] { QApplication::exit(-1); });
     give_up.start(20000);
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    CancelQuitDeadlineForTesting();  // this process goes on, to look at what the program left
+    return result;
   }
 };
 

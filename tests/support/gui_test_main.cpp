@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 
 #include "platform/ui_hooks.h"
+#include "ui/application.h"
 
 // As in test_main.cpp: failed huge allocations throw, leak checking is off (Qt's caches).
 extern "C" const char* __asan_default_options() {
@@ -15,7 +15,7 @@ extern "C" const char* __tsan_default_options() { return "allocator_may_return_n
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-  QApplication app(argc, argv);
+  TApplication app(argc, argv);  // the program's own
   SetWarningHandler(nullptr);
   return RUN_ALL_TESTS();
 }

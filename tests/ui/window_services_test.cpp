@@ -143,7 +143,35 @@ TEST(ErrorReport, MemoryThatCannotBeHadSaysWhatNeededItAndHowMuch) {
       {std::make_exception_ptr(std::runtime_error("Disk full")), "Disk full"},
       {std::make_exception_ptr(42), "An unknown error occurred."},
   };
-  for (const Case& c : cases) EXPECT_EQ(ErrorText(c.error), c.text);
+  for (const Case& c : cases) {
+    EXPECT_EQ(ErrorText(c.error), c.text);
+    // The same words where not even the message's memory can be had, cut to the room given.
+    char text[80], cut[20];
+    ErrorTextInto(c.error, text);
+    EXPECT_EQ(std::string(text), c.text);
+    ErrorTextInto(c.error, cut);
+    EXPECT_EQ(std::string(cut), c.text.substr(0, sizeof cut - 1));
+  }
+}
+
+// An error whose message box cannot be had for lack of memory, and an exception that reaches the
+// application's event delivery from a handler of the toolkit's: neither goes further. The first
+// is written to the standard error, the second shown as ReportErrors shows it.
+TEST(ErrorReport, NoErrorReachesTheEventLoop) {
+  SetMessageBoxResponder([](TMessageKind, const std::string&) { throw std::bad_alloc(); });
+  testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(ReportErrors([] { throw OutOfMemoryError(2048, "the depth map"); }));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Not enough memory for the depth map (2,048 bytes).\n");
+
+  std::string shown;
+  SetMessageBoxResponder([&shown](TMessageKind, const std::string& text) { shown = text; });
+  struct Thrower : QObject {
+    bool event(QEvent*) override { throw OutOfMemoryError(4096, "the picture to show"); }
+  } thrower;
+  QEvent event(QEvent::User);
+  EXPECT_NO_THROW(EXPECT_FALSE(QApplication::sendEvent(&thrower, &event)));
+  SetMessageBoxResponder(nullptr);
+  EXPECT_EQ(shown, "Not enough memory for the picture to show (4,096 bytes).");
 }
 
 TEST(KeyCodes, QtKeysBecomeTheMacVirtualCodes) {
