@@ -102,6 +102,13 @@ int VeBmpCheck1(float X, float Y);
 void VeBMPCusrsorSet(int Handle, QWidget* Control);
 void VeBMPEditHover(QWidget* Control, float X, float Y);
 void VeBMPEditDown(QWidget* Control, float X, float Y);
+// Places the rectangle for the mouse at (X, Y), from the placement at the press and the mouse's
+// travel since: along each axis a handle names, its edge follows the mouse and the opposite edge
+// stays (across it the picture turns mirrored); the inside moves the whole rectangle, keeping its
+// size. A moving edge stops where the offset or the size reaches its limit, the other edge still
+// staying put. A press that reached both edges of an axis moves the one on the side the mouse
+// goes; a collapsed axis (size 0) keeps its offset: widened to the right (down) it comes the
+// right way round, to the left (up) mirrored. Then TxOfCheck.
 void VeBMPEditDrag(QWidget* Control, float X, float Y);
 void VeBMPEditUp();
 void VeBmpEditKey(bool Ctrl, double dx, double dy);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "pane_window.h"
 #include "platform/number_text.h"
 #include "scene_picture.h"
 #include "ui/cursors.h"
@@ -28,13 +29,6 @@ QToolButton* UpArrowOf(TSpinBox* box) {
   for (QToolButton* b : box->findChildren<QToolButton*>())
     if (b->arrowType() == Qt::UpArrow) return b;
   return nullptr;
-}
-
-// The whole pixel a mouse would be at.
-QPointF MouseAt(QPointF p) { return QPointF(p.toPoint()); }
-
-bool SamePlacement(const TSourcePlacement& a, const TSourcePlacement& b) {
-  return a.XOffset == b.XOffset && a.YOffset == b.YOffset && a.XSize == b.XSize && a.YSize == b.YSize;
 }
 
 using PlacementEdit = AppTest;
@@ -52,8 +46,7 @@ void ExpectBoxesShow(TMainFrm& w, const TSourcePlacement& P) {
 TEST_F(PlacementEdit, ADraggedPlacementSurvivesEditsOfTheOtherBoxes) {
   OpenWindow();
   // Zoomed out until the picture is smaller than the pane.
-  W->Image1->setFocus();
-  for (int i = 0; i < 5; ++i) QTest::keyClick(W->Image1, Qt::Key_Equal, Qt::ControlModifier);
+  ZoomPaneOutFully(*W);
   ASSERT_EQ(PaneZoomX, EditScaleMin);
 
   // The right-middle handle dragged to the right, then the rectangle moved up and left: a size
@@ -110,41 +103,6 @@ TEST_F(PlacementEdit, ADraggedPlacementSurvivesEditsOfTheOtherBoxes) {
   ExpectBoxesShow(*W, P);
 }
 
-// Which of the two source colours a pixel shows, blended over whatever lies below: 'G' green,
-// 'M' magenta, '-' neither (white, greys, silver, the axes' and the grid's red and blue).
-char Tint(QRgb c) {
-  const int r = qRed(c), g = qGreen(c), b = qBlue(c);
-  if (g - std::max(r, b) > 60) return 'G';
-  if (std::min(r, b) - g > 60) return 'M';
-  return '-';
-}
-
-// The tint that most pixels within two of p show, when no pixel there shows the other one.
-char TintAround(const QImage& image, QPoint p) {
-  int green = 0, magenta = 0;
-  for (int dy = -2; dy <= 2; ++dy)
-    for (int dx = -2; dx <= 2; ++dx) {
-      const char t = Tint(image.pixel(p.x() + dx, p.y() + dy));
-      green += t == 'G';
-      magenta += t == 'M';
-    }
-  if (green > 12 && magenta == 0) return 'G';
-  if (magenta > 12 && green == 0) return 'M';
-  return '-';
-}
-
-QImage PanePicture(TMainFrm& w) {
-  const Bitmap& b = w.Image1->Picture();
-  QImage image(b.Width(), b.Height(), QImage::Format_RGB32);
-  const BitmapData d = b.Map();
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x) {
-      const std::uint8_t* px = d.PixelAt(x, y);
-      image.setPixel(x, y, qRgb(px[0], px[1], px[2]));  // opaque: premultiplied is straight
-    }
-  return image;
-}
-
 QImage ViewPicture(TMainFrm& w) {
   return w.Viewport3D1->RenderToImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -171,8 +129,7 @@ TEST_F(PlacementEdit, ANegativeSizeMirrorsThePictureInsideItsFrame) {
   DepthMapWidth = 512;
   OpenWindow();
   ASSERT_TRUE(W->Viewport3D1->HasOpenGL());
-  W->Image1->setFocus();
-  for (int i = 0; i < 5; ++i) QTest::keyClick(W->Image1, Qt::Key_Equal, Qt::ControlModifier);
+  ZoomPaneOutFully(*W);
 
   const struct {
     const char* name;
@@ -202,10 +159,7 @@ TEST_F(PlacementEdit, ANegativeSizeMirrorsThePictureInsideItsFrame) {
     W->AcSourceReset->trigger();
     W->AcTextureReset->trigger();
     const TSourcePlacement& P = c.placement;
-    TypeInto(W->SbXOffset, Local(std::to_string(P.XOffset)), false);
-    TypeInto(W->SbYOffset, Local(std::to_string(P.YOffset)), false);
-    TypeInto(W->SbXSize, Local(std::to_string(P.XSize)), false);
-    TypeInto(W->SbYSize, Local(std::to_string(P.YSize)), true);
+    TypePlacement(*W, P);
     ASSERT_TRUE(SamePlacement(SourcePlacements[0], P));
     RunEventLoop();
     const QImage empty = PanePicture(*W);
@@ -266,8 +220,7 @@ int CursorOver(TMainFrm& w, QPointF p) {
 // click inside grabs it, and the corners' cursors point along the corners as drawn.
 TEST_F(PlacementEdit, AMirroredPlacementStaysMirroredUnderThePanesKeysAndMouse) {
   OpenWindow();
-  W->Image1->setFocus();
-  for (int i = 0; i < 5; ++i) QTest::keyClick(W->Image1, Qt::Key_Equal, Qt::ControlModifier);
+  ZoomPaneOutFully(*W);
   AnswerFileDialog(SaveSplitImage(files, "photo.png", 0xFF00FF00, 0xFFFF00FF));
   W->AcSourceOpen->trigger();
   RunEventLoop();

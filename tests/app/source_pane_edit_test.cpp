@@ -10,6 +10,11 @@
 
 namespace {
 
+// Start mirrored: the same frame with XOffset at its right edge (pixel 300.5) and, in the second
+// case, YOffset at its bottom edge (pixel 250.5).
+const TSourcePlacement kMirroredX = {0.5, -0.5, -0.75, 1.0};
+const TSourcePlacement kMirroredXY = {0.5, 0.5, -0.75, -1.0};
+
 // The placement (-0.25, -0.5, 0.75, 1.0) at zoom 200 about (200, 150): corners at pixels
 // (150.5, 50.5) and (300.5, 250.5), middles at x 225.5 and y 150.5.
 class SourcePaneEdit : public PaneTest {
@@ -143,6 +148,146 @@ TEST_F(SourcePaneEdit, DragsStopAtTheLimits) {
   EXPECT_EQ(SourcePlacements[0].YSize, 10);
 }
 
+// Which edge each handle 0 to 8 drags along u and along v: 'N' the offset's edge, 'F' the far
+// edge (offset + size), 'M' both (the whole rectangle), '-' none.
+constexpr char kHandleDrags[9][2] = {{'N', 'N'}, {'F', 'N'}, {'N', 'F'}, {'F', 'F'}, {'N', '-'},
+                                     {'F', '-'}, {'-', 'N'}, {'-', 'F'}, {'M', 'M'}};
+
+struct AxisValues {
+  double offset, size;
+};
+
+// One axis after a drag of kind k by d from start: where the mouse leaves the placement within
+// its range, exactly the handle table's values; beyond it the moved edge stops between its start
+// and the mouse with an offset or a size at its limit, and the other edge (for a move: the size)
+// stays where it was.
+void ExpectAxisDragged(char k, AxisValues start, double d, AxisValues got) {
+  AxisValues free = start;
+  if (k == 'N') free = {start.offset + d, start.size - d};
+  if (k == 'F') free.size = start.size + d;
+  if (k == 'M') free.offset = start.offset + d;
+  if (std::abs(free.offset) <= 5 && std::abs(free.size) <= 10) {
+    EXPECT_EQ(got.offset, free.offset);
+    EXPECT_EQ(got.size, free.size);
+    return;
+  }
+  EXPECT_LE(std::abs(got.offset), 5);
+  EXPECT_LE(std::abs(got.size), 10);
+  EXPECT_TRUE(std::abs(got.offset) == 5 || std::abs(std::abs(got.size) - 10) < 1e-12)
+      << got.offset << " " << got.size;
+  const double farEdge = start.offset + start.size;
+  double moved = got.offset, from = start.offset, to = free.offset;
+  if (k == 'N') EXPECT_NEAR(got.offset + got.size, farEdge, 1e-12);
+  if (k == 'M') EXPECT_EQ(got.size, start.size);
+  if (k == 'F') {
+    EXPECT_EQ(got.offset, start.offset);
+    moved = got.offset + got.size, from = farEdge, to = free.offset + free.size;
+  }
+  EXPECT_LE(std::min(from, to) - 1e-12, moved);
+  EXPECT_LE(moved, std::max(from, to) + 1e-12);
+}
+
+// Every handle of plain, mirrored and nearly full-range placements, dragged a little and far
+// beyond every limit in eight directions.
+TEST_F(SourcePaneEdit, EveryHandleStopsAtTheLimitsAndLeavesTheOtherEdgesInPlace) {
+  FMXCursorFormCreate(nullptr, {&Control});
+  PaneZoomX = PaneZoomY = 20;  // 1 pixel = 0.05 units
+  const TSourcePlacement starts[] = {
+      Start, kMirroredXY, {-4.5, 4, 9.5, -9}, {4.5, -4.5, -9.5, 9.5}, {-1, -1, 9.5, 2}};
+  const float distances[] = {7, 400};
+  const int directions[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+  for (const TSourcePlacement& S : starts)
+    for (int handle = 0; handle <= 8; ++handle) {
+      const double L = S.XOffset, R = S.XOffset + S.XSize, T = S.YOffset, B = S.YOffset + S.YSize;
+      const double Mx = (L + R) / 2, My = (T + B) / 2;
+      const TDbl2D points[9] = {{L, T},  {R, T},  {L, B},  {R, B}, {L, My},
+                                {R, My}, {Mx, T}, {Mx, B}, {Mx, My}};
+      TPointF press;
+      D2ToF2(points[handle], press);
+      for (const float distance : distances)
+        for (const auto& dir : directions) {
+          const float x = press.X + distance * float(dir[0]), y = press.Y + distance * float(dir[1]);
+          SCOPED_TRACE(testing::Message() << "start " << S.XOffset << "," << S.YOffset << ","
+                                          << S.XSize << "," << S.YSize << " handle " << handle
+                                          << " to " << x << "," << y);
+          SourcePlacements[0] = S;
+          VeBMPEditDown(&Control, press.X, press.Y);
+          ASSERT_EQ(ActiveHandle, handle);
+          VeBMPEditDrag(&Control, x, y);
+          TDbl2D from, to;
+          XYToD2(press.X, press.Y, from);
+          XYToD2(x, y, to);
+          const TSourcePlacement& P = SourcePlacements[0];
+          ExpectAxisDragged(kHandleDrags[handle][0], {S.XOffset, S.XSize}, to[0] - from[0],
+                            {P.XOffset, P.XSize});
+          ExpectAxisDragged(kHandleDrags[handle][1], {S.YOffset, S.YSize}, to[1] - from[1],
+                            {P.YOffset, P.YSize});
+          VeBMPEditUp();
+        }
+    }
+}
+
+// The cases of the reports: X Size 9.5 at X Offset -1 with its left edge dragged 400 pixels left,
+// and X Size 2 at -1 with its left edge dragged to the pane's border, at zoom 255.
+TEST_F(SourcePaneEdit, ALeftEdgeDraggedPastALimitKeepsTheRightEdge) {
+  PaneZoomX = PaneZoomY = 255;
+  const struct {
+    TSourcePlacement start;
+    float to;  // pane pixel
+    TSourcePlacement after;
+  } cases[] = {{{-1, -1, 9.5, 2}, -255 + 200 - 400, {-1.5, -1, 10, 2}},
+               {{-1, -1, 2, 2}, -1276, {-5, -1, 6, 2}}};
+  for (const auto& c : cases) {
+    SourcePlacements[0] = c.start;
+    VeBMPEditDown(&Control, -255 + 200, 150);
+    ASSERT_EQ(ActiveHandle, 4);
+    VeBMPEditDrag(&Control, c.to, 150);
+    ExpectPlacement(SourcePlacements[0], c.after.XOffset, c.after.YOffset, c.after.XSize, c.after.YSize);
+    VeBMPEditUp();
+  }
+}
+
+// A press on both edges of an axis: a collapsed placement (size 0) or one narrower than the
+// handles. The edge on the side the mouse goes follows it: a collapsed placement keeps its offset,
+// the right way round to the right (down), mirrored to the left (up); a narrow one widens towards
+// the mouse as it was. Each drag first goes the other way, which leaves no trace; a corner's
+// cursor is the corner's the mouse went to.
+TEST_F(SourcePaneEdit, APressOnBothEdgesMovesTheEdgeOnTheSideTheMouseGoes) {
+  FMXCursorFormCreate(nullptr, {&Control});
+  const struct {
+    const char* name;
+    TSourcePlacement start;
+    float x, y, dx, dy;  // the press and the travel in pixels (20 pixels = 0.1 units)
+    TSourcePlacement after;
+    int cursor;
+  } cases[] = {
+      {"X Size 0 to the right", {0.5, -0.5, 0, 1}, 300.5f, 150.5f, 20, 0, {0.5, -0.5, 0.1, 1}, 18},
+      {"X Size 0 to the left", {0.5, -0.5, 0, 1}, 300.5f, 150.5f, -20, 0, {0.5, -0.5, -0.1, 1}, 18},
+      {"Y Size 0 down", {-0.25, 0, 0.75, 0}, 225.5f, 150.5f, 0, 10, {-0.25, 0, 0.75, 0.05}, 17},
+      {"Y Size 0 up", {-0.25, 0, 0.75, 0}, 225.5f, 150.5f, 0, -10, {-0.25, 0, 0.75, -0.05}, 17},
+      {"X Size 0.01 to the right", {0.5, -0.5, 0.01, 1}, 301.5f, 150.5f, 20, 0, {0.5, -0.5, 0.11, 1}, 18},
+      {"X Size 0.01 to the left", {0.5, -0.5, 0.01, 1}, 301.5f, 150.5f, -20, 0, {0.4, -0.5, 0.11, 1}, 18},
+      {"X Size -0.01 to the right", {0.51, -0.5, -0.01, 1}, 301.5f, 150.5f, 20, 0, {0.61, -0.5, -0.11, 1}, 18},
+      {"X Size -0.01 to the left", {0.51, -0.5, -0.01, 1}, 301.5f, 150.5f, -20, 0, {0.51, -0.5, -0.11, 1}, 18},
+      {"a point down right", {0, 0, 0, 0}, 200.5f, 150.5f, 20, 10, {0, 0, 0.1, 0.05}, 15},
+      {"a point down left", {0, 0, 0, 0}, 200.5f, 150.5f, -20, 10, {0, 0, -0.1, 0.05}, 16},
+      {"a point up left", {0, 0, 0, 0}, 200.5f, 150.5f, -20, -10, {0, 0, -0.1, -0.05}, 15},
+      {"a point up right", {0, 0, 0, 0}, 200.5f, 150.5f, 20, -10, {0, 0, 0.1, -0.05}, 16},
+      {"Y Size 0 by a corner, up right", {-0.25, 0, 0.75, 0}, 150.5f, 150.5f, 20, -10,
+       {-0.15, 0, 0.65, -0.05}, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SourcePlacements[0] = c.start;
+    VeBMPEditDown(&Control, c.x, c.y);
+    VeBMPEditDrag(&Control, c.x - c.dx, c.y - c.dy);
+    VeBMPEditDrag(&Control, c.x + c.dx, c.y + c.dy);
+    ExpectPlacement(SourcePlacements[0], c.after.XOffset, c.after.YOffset, c.after.XSize, c.after.YSize);
+    EXPECT_EQ(FMXCursorTag(&Control), c.cursor);
+    VeBMPEditUp();
+  }
+}
+
 TEST_F(SourcePaneEdit, DragWithoutHandleOnlyAppliesTheLimits) {
   SourcePlacements[0] = {7, -9, -1, 12};
   VeBMPEditDown(&Control, 0, 0);
@@ -218,11 +363,6 @@ TEST_F(SourcePaneEdit, HoverAndPressShowTheHandlesCursor) {
   VeBMPCusrsorSet(9, &Control);
   EXPECT_EQ(FMXCursorTag(&Control), 1);
 }
-
-// Start mirrored: the same frame with XOffset at its right edge (pixel 300.5) and, in the second
-// case, YOffset at its bottom edge (pixel 250.5).
-const TSourcePlacement kMirroredX = {0.5, -0.5, -0.75, 1.0};
-const TSourcePlacement kMirroredXY = {0.5, 0.5, -0.75, -1.0};
 
 // A mirrored placement is found and grabbed like any other: its handles lie at their edges as
 // drawn, a press between the edges is inside, and the corner cursors follow the corners' diagonals
