@@ -56,7 +56,3 @@ void MakeFixedDialog(QDialog* dialog, int clientWidth, int clientHeight, bool wi
   dialog->setWindowFlags(flags);
   dialog->setFixedSize(clientWidth, clientHeight);
 }
-
-void TakeTypedValue(TSpinBox& box) {
-  box.SetValue(box.TypedValue(box.Value()));  // shows the held value, also for text that is no number
-}

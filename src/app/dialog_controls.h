@@ -1,6 +1,6 @@
 #pragma once
 // Building blocks of the fixed-layout dialogs: controls placed at their pixel positions, font sizes
-// in pixels, the window kinds, and how a number box takes over what was typed into it.
+// in pixels and the window kinds.
 #include <QString>
 #include <initializer_list>
 #include <utility>
@@ -29,8 +29,3 @@ TSpinBox* PlaceSpinBox(QWidget* parent, int x, int y);
 // Window kinds. A fixed dialog cannot be resized and keeps its client area; "with close" adds the
 // close icon of the title bar, otherwise the title bar has no icons.
 void MakeFixedDialog(QDialog* dialog, int clientWidth, int clientHeight, bool withClose);
-
-// The box's value := its text taken as a number (TSpinBox::TypedValue; then held within the box's
-// range and step kind); text that is not a number leaves the value as it was and shows it again.
-// Dialogs call this for each box when the user confirms, so typed text counts like the arrows.
-void TakeTypedValue(TSpinBox& box);

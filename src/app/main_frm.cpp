@@ -173,6 +173,7 @@ TMainFrm::TMainFrm(const std::string& first_argument) {
 TMainFrm::~TMainFrm() {
   // FormDestroy.
   SetApplicationIdleHandler(nullptr);
+  PanelValueUpdate();  // a value typed without Return is saved as the box shows it
   isLensLight = CbLensLight->isChecked();
   RegSave(isMaximized());
   CSFree(CS);

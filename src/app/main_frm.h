@@ -40,7 +40,8 @@ class TMainFrm : public QMainWindow {
   // FormCreate: settings, the model named by first_argument when that file exists (otherwise the
   // default sphere), controls filled from the settings, the idle handler installed.
   explicit TMainFrm(const std::string& first_argument);
-  // FormDestroy: saves the settings and frees the models and the texture set.
+  // FormDestroy: takes over what the boxes show (PanelValueUpdate), saves the settings and frees the
+  // models and the texture set.
   ~TMainFrm() override;
   // False when not even the smallest textures of the default sphere could be had: the window has
   // said so, and the program ends without showing it.
@@ -148,6 +149,8 @@ class TMainFrm : public QMainWindow {
   void RbBakeTypeXClick(int Tag);
   void SbRotChange(TSpinBox* Sender);
   void SbRotXKeyUp(TSpinBox* Sender, int Key);
+  // A rotation box left with edited text takes it over.
+  void SbRotXExit(TSpinBox* Sender);
   void SbKaChange();
   void SbKdChange();
   void SbKsChange();
@@ -161,14 +164,23 @@ class TMainFrm : public QMainWindow {
   void CbLightingChange();
   void SbXChange();
   void SbXSizeKeyUp(int Key);
+  // A placement box left with edited text: PlacementValueUpdate; otherwise nothing.
+  void SbXSizeExit();
   void BtLightClick();
   void CbLensLightChange();
   void BtBakeClick();
+  // Takes over what was typed into the eight shading boxes (Return in one of them, leaving one, the
+  // bake button): an edited text that is a number becomes the box's value and setting (a fraction
+  // in a whole-number box rounded half away from zero); any other edited text leaves the value and
+  // shows it again; a box nothing was typed into keeps its exact value.
   void BakeValueUpdate();
-  // Takes over what the four placement boxes show (Return in one of them, and a texture bake
-  // while a text was edited): a box whose text was edited takes it as a number (0 when it is none,
-  // then held in the box's range), the others keep their exact values, and the current direction's
-  // placement becomes the four values.
+  // What every box of the panel shows counts, however a bake starts and when the program ends:
+  // the rotation, shading and placement boxes take over their edited text as on Return.
+  void PanelValueUpdate();
+  // Takes over what the four placement boxes show (Return in one of them, leaving one, and a bake
+  // while a text was edited): a box whose text was edited takes it as a number (held in the box's
+  // range; text that is not a number keeps the box's value, shown again), the others keep their
+  // exact values, and the current direction's placement becomes the four values.
   void PlacementValueUpdate();
   // Whether a placement box's text was edited since the box last showed its value.
   bool PlacementTextEdited() const;

@@ -312,10 +312,9 @@ void TMainFrm::AcTextureResolutionXXXXExecute(QAction* Sender) {
 
 void TMainFrm::AcTextureBakeExecute() {
   if (ShadowSide) return;
-  // The placement boxes count as they show, however the bake is started (a number typed without
-  // Return included). Untouched boxes have nothing to give, and may not yet show a placement
-  // changed since the pane was last drawn.
-  if (PlacementTextEdited()) PlacementValueUpdate();
+  // The boxes count as they show, however the bake is started (a number typed without Return
+  // included).
+  PanelValueUpdate();
   // A cancelled or failed bake left the textures, so their name and preview, as they were.
   if (!DrawDlg->TextureBake(CS, DepthMapWidth)) return;
   TxName.clear();
@@ -325,9 +324,9 @@ void TMainFrm::AcTextureBakeExecute() {
 
 void TMainFrm::AcTextureBakeShadowExecute() {
   if (!ShadowSide) return;
-  // The shading boxes count as they show, however the bake is started (a number typed without
-  // Return included).
-  BakeValueUpdate();
+  // The boxes count as they show, however the bake is started (a number typed without Return
+  // included).
+  PanelValueUpdate();
   // Viewport point (X, Y, Z) is model point (X, Z, -Y); negated, the positions of camera and light
   // marker become the directions from them towards the model's centre.
   const TPoint3D C = Scene.Camera1->AbsolutePosition();

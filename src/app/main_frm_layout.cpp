@@ -303,6 +303,7 @@ void TMainFrm::ConnectEvents() {
   for (TSpinBox* box : {SbRotX, SbRotY, SbRotZ}) {
     box->OnChange = [this, box] { SbRotChange(box); };
     box->OnKeyUp = [this, box](int key, TShiftState) { SbRotXKeyUp(box, key); };
+    box->OnExit = [this, box] { SbRotXExit(box); };
   }
   SbKa->OnChange = [this] { SbKaChange(); };
   SbKd->OnChange = [this] { SbKdChange(); };
@@ -312,10 +313,13 @@ void TMainFrm::ConnectEvents() {
   SbAORt->OnChange = [this] { SbAORtChange(); };
   SbAORd->OnChange = [this] { SbAORdChange(); };
   SbAONm->OnChange = [this] { SbAONmChange(); };
-  for (TSpinBox* box : {SbKa, SbKd, SbKs, SbKp, SbShadow, SbAORt, SbAORd, SbAONm})
+  for (TSpinBox* box : {SbKa, SbKd, SbKs, SbKp, SbShadow, SbAORt, SbAORd, SbAONm}) {
     box->OnKeyUp = [this](int key, TShiftState) { ShadingBoxKeyUp(key); };
+    box->OnExit = [this] { BakeValueUpdate(); };
+  }
   for (TSpinBox* box : {SbXSize, SbYSize, SbXOffset, SbYOffset}) {
     box->OnChange = [this] { SbXChange(); };
     box->OnKeyUp = [this](int key, TShiftState) { SbXSizeKeyUp(key); };
+    box->OnExit = [this] { SbXSizeExit(); };
   }
 }

@@ -1,6 +1,6 @@
 // The settings panel and the controls below the viewport: each control writes its setting when it
-// changes; typed text is taken over on Return or by the bake button, the shading boxes' also by
-// every start of a shade bake and the placement boxes' by every start of a texture bake.
+// changes. Typed text is taken over on Return, when its box is left, by the bake button, by every
+// start of a bake and when the program ends: what a box shows is what counts.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,23 +20,20 @@ namespace {
 // Half away from zero, as the integer settings take a box's value.
 int RoundHalfAway(double value) { return int(value >= 0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5)); }
 
-// The box takes its typed text as a number, or Default when it is none; V takes the box's value.
-void SpinBoxValueDblSet(TSpinBox* Box, double& V, double Default) {
-  Box->SetValue(Box->TypedValue(Default));
+// The box takes what was typed into it (text that is not a number: its value shown again); V takes
+// the box's value. A box nothing was typed into keeps its exact value, which may have more
+// decimals than it shows (a value read from the settings file).
+void SpinBoxValueDblSet(TSpinBox* Box, double& V) {
+  if (Box->TextEdited()) Box->TakeTypedValue();
   V = Box->Value();
 }
 
-// The same with the text as a whole number (a fraction counts as no number); V takes the box's
-// value rounded half away from zero.
-void SpinBoxValueIntSet(TSpinBox* Box, int& V, int Default) {
-  int typed = Default;
-  Box->TextToInt(typed);
-  Box->SetValue(typed);
+// The same for a whole-number setting: a typed fraction rounds half away from zero, so the box
+// shows the whole number that V takes.
+void SpinBoxValueIntSet(TSpinBox* Box, int& V) {
+  if (Box->TextEdited()) Box->TakeTypedWholeNumber();
   V = RoundHalfAway(Box->Value());
 }
-
-// Whether the box's text is still the one it shows for its value (nothing was typed since).
-bool ShowsItsValue(const TSpinBox& box) { return box.Text() == box.ValueText(); }
 
 }  // namespace
 
@@ -70,8 +67,12 @@ void TMainFrm::SbRotChange(TSpinBox* Sender) {
 
 void TMainFrm::SbRotXKeyUp(TSpinBox* Sender, int Key) {
   if (Key != kVK_Return) return;
-  Sender->SetValue(Sender->TypedValue(0));
+  Sender->TakeTypedWholeNumber();
   SbRotChange(Sender);
+}
+
+void TMainFrm::SbRotXExit(TSpinBox* Sender) {
+  if (Sender->TextEdited()) Sender->TakeTypedWholeNumber();  // a new value rotates the model
 }
 
 void TMainFrm::SbKaChange() { Ka = SbKa->Value(); }
@@ -88,14 +89,20 @@ void TMainFrm::ShadingBoxKeyUp(int Key) {
 }
 
 void TMainFrm::BakeValueUpdate() {
-  SpinBoxValueDblSet(SbKa, Ka, 0);
-  SpinBoxValueDblSet(SbKd, Kd, 0);
-  SpinBoxValueDblSet(SbKs, Ks, 0);
-  SpinBoxValueDblSet(SbKp, Kp, 0);
-  SpinBoxValueIntSet(SbShadow, SelfShadow, 0);
-  SpinBoxValueIntSet(SbAORt, AOValue, 0);
-  SpinBoxValueIntSet(SbAORd, AOWidth, 1);
-  SpinBoxValueIntSet(SbAONm, AOParticle, 1);
+  SpinBoxValueDblSet(SbKa, Ka);
+  SpinBoxValueDblSet(SbKd, Kd);
+  SpinBoxValueDblSet(SbKs, Ks);
+  SpinBoxValueDblSet(SbKp, Kp);
+  SpinBoxValueIntSet(SbShadow, SelfShadow);
+  SpinBoxValueIntSet(SbAORt, AOValue);
+  SpinBoxValueIntSet(SbAORd, AOWidth);
+  SpinBoxValueIntSet(SbAONm, AOParticle);
+}
+
+void TMainFrm::PanelValueUpdate() {
+  for (TSpinBox* box : {SbRotX, SbRotY, SbRotZ}) SbRotXExit(box);
+  BakeValueUpdate();
+  SbXSizeExit();
 }
 
 void TMainFrm::CbShadingChange() { ShadingType = CbShading->currentIndex(); }
@@ -112,21 +119,28 @@ void TMainFrm::SbXSizeKeyUp(int Key) {
   if (Key == kVK_Return) PlacementValueUpdate();
 }
 
+void TMainFrm::SbXSizeExit() {
+  // Untouched boxes have nothing to give, and may not yet show a placement changed since the pane
+  // was last drawn.
+  if (PlacementTextEdited()) PlacementValueUpdate();
+}
+
 void TMainFrm::PlacementValueUpdate() {
   // All four texts are read first: each value set redraws the pane, which refills the other boxes.
   // A text still showing its box's value keeps that value exactly: a dragged value has more
-  // decimals than the box shows, and Return in another box must not round it.
+  // decimals than the box shows, and Return in another box must not round it. Text that is not a
+  // number keeps the box's value too, shown again.
   TSpinBox* const boxes[4] = {SbXOffset, SbYOffset, SbXSize, SbYSize};
   double typed[4];
   for (int i = 0; i < 4; ++i)
-    typed[i] = ShowsItsValue(*boxes[i]) ? boxes[i]->Value() : boxes[i]->TypedValue(0);
+    typed[i] = boxes[i]->TextEdited() ? boxes[i]->TypedValue(boxes[i]->Value()) : boxes[i]->Value();
   for (int i = 0; i < 4; ++i) boxes[i]->SetValue(typed[i]);
   SbXChange();
 }
 
 bool TMainFrm::PlacementTextEdited() const {
   for (const TSpinBox* box : {SbXOffset, SbYOffset, SbXSize, SbYSize})
-    if (!ShowsItsValue(*box)) return true;
+    if (box->TextEdited()) return true;
   return false;
 }
 
@@ -141,11 +155,11 @@ void TMainFrm::CbLensLightChange() {
 }
 
 void TMainFrm::BtBakeClick() {
+  // Either bake takes over what the boxes show.
   ReportErrors([this] {
     if (ShadowSide) {
-      AcTextureBakeShadowExecute();  // takes the shading boxes' text itself
+      AcTextureBakeShadowExecute();
     } else {
-      BakeValueUpdate();
       AcTextureBakeExecute();
     }
   });

@@ -45,7 +45,7 @@ TPropertyDlg::TPropertyDlg(QWidget* owner) : QDialog(owner) {
   Button1 = PlaceButton(this, QStringLiteral("OK"), 20, 128, 80, 22);
   Button2 = PlaceButton(this, QStringLiteral("Cancel"), 108, 128, 80, 22);
   connect(Button1, &QPushButton::clicked, this, [this] {
-    for (TSpinBox* box : {SpinBox1, SpinBox2, SpinBox3, SpinBox4}) TakeTypedValue(*box);
+    for (TSpinBox* box : {SpinBox1, SpinBox2, SpinBox3, SpinBox4}) box->TakeTypedValue();
     accept();
   });
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);

@@ -53,7 +53,7 @@ TSumiDlg::TSumiDlg(QWidget* owner) : QDialog(owner) {
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   connect(BtnOK, &QPushButton::clicked, this, [this] {
-    for (TSpinBox* box : {SpinBox1, SpinBox2, SpinBox3, SpinBox4, SpinBox5, SpinBox6}) TakeTypedValue(*box);
+    for (TSpinBox* box : {SpinBox1, SpinBox2, SpinBox3, SpinBox4, SpinBox5, SpinBox6}) box->TakeTypedValue();
     accept();
   });
   connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -187,7 +187,9 @@ void IniFile::WriteBool(const std::string& section, const std::string& key, bool
 double IniFile::ReadFloat(const std::string& section, const std::string& key,
                           double default_value) const {
   const Line* l = Find(section, key);
-  return l ? StrToFloatDef(l->value, default_value, fs_) : default_value;
+  double v = default_value;
+  if (l) TryEitherSeparatorToFloat(l->value, v);
+  return v;
 }
 
 void IniFile::WriteFloat(const std::string& section, const std::string& key, double value) {

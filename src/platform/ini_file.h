@@ -7,7 +7,9 @@
 // A leading UTF-8 byte-order mark is read as nothing; a section named again further down is read as
 // part of the first one, its keys taking the later values, so no section is ever written twice.
 // Layout written: "[Section]" lines, "key=value" lines, one empty line after each section.
-// Booleans are "1"/"0"; floats use FloatToStr/TryStrToFloat with the locale's separator.
+// Booleans are "1"/"0"; floats are written with FloatToStr in the given format (the locale's by
+// default) and read with "." or "," as the decimal separator, so a file written under another
+// locale reads the same.
 #include <string>
 #include <vector>
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <locale>
 #include <stdexcept>
 #include <system_error>
@@ -84,9 +86,10 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
-}  // namespace
-
-bool TryStrToFloat(std::string_view text, double& value, const FormatSettings& fs) {
+// Reads a floating-point text with sep as its decimal separator (see TryStrToFloat). A number
+// beyond a double's range gives result_out_of_range, with value set to what it rounds to: an
+// infinity, or zero for one too near zero.
+std::errc ReadFloat(std::string_view text, char sep, double& value) {
   std::string_view s = TrimBlanks(text);
   bool negative = false;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
@@ -95,22 +98,38 @@ bool TryStrToFloat(std::string_view text, double& value, const FormatSettings& f
   }
   // Only digits or the separator may start the number: this keeps out "inf", "nan", a second sign
   // and blanks after the sign.
-  if (s.empty() || !((s.front() >= '0' && s.front() <= '9') || s.front() == fs.DecimalSeparator))
-    return false;
+  if (s.empty() || !((s.front() >= '0' && s.front() <= '9') || s.front() == sep)) return std::errc::invalid_argument;
   // from_chars reads "." only: swap in the configured separator, and refuse a "." that is not it.
   std::string buf(s);
   for (char& c : buf) {
-    if (c == fs.DecimalSeparator) {
+    if (c == sep) {
       c = '.';
     } else if (c == '.') {
-      return false;
+      return std::errc::invalid_argument;
     }
   }
   double parsed = 0;
   const auto [end, ec] =
       std::from_chars(buf.data(), buf.data() + buf.size(), parsed, std::chars_format::general);
-  if (ec != std::errc() || end != buf.data() + buf.size()) return false;
+  if (end != buf.data() + buf.size()) return std::errc::invalid_argument;
+  if (ec == std::errc::result_out_of_range) {
+    // from_chars does not tell too large from too near zero; the C library's reader does (an
+    // infinity or 0), asked in the C locale whatever the program's is.
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    parsed = strtod_l(buf.c_str(), nullptr, c_locale);
+  } else if (ec != std::errc()) {
+    return ec;
+  }
   value = negative ? -parsed : parsed;
+  return ec;
+}
+
+}  // namespace
+
+bool TryStrToFloat(std::string_view text, double& value, const FormatSettings& fs) {
+  double parsed = 0;
+  if (ReadFloat(text, fs.DecimalSeparator, parsed) != std::errc()) return false;
+  value = parsed;
   return true;
 }
 
@@ -123,7 +142,17 @@ double StrToFloatDef(std::string_view text, double default_value, const FormatSe
 bool TryTypedToFloat(std::string_view text, double& value, const FormatSettings& fs) {
   std::string local(text);
   std::replace(local.begin(), local.end(), '.', fs.DecimalSeparator);
-  return TryStrToFloat(local, value, fs);
+  double parsed = 0;
+  const std::errc ec = ReadFloat(local, fs.DecimalSeparator, parsed);
+  if (ec != std::errc() && ec != std::errc::result_out_of_range) return false;
+  value = parsed;
+  return true;
+}
+
+bool TryEitherSeparatorToFloat(std::string_view text, double& value) {
+  std::string dotted(text);
+  std::replace(dotted.begin(), dotted.end(), ',', '.');
+  return TryStrToFloat(dotted, value, DotFormatSettings);
 }
 
 bool TryStrToInt(std::string_view text, int& value) {

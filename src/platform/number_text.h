@@ -3,9 +3,10 @@
 // environment when it starts, so printf and strtod would write and read "0,5" under a German locale).
 //
 // Two number formats exist: the user's locale (decimal separator taken once, at first use, from the
-// environment's locale) for the settings file and shown values, and DotFormatSettings, "." whatever
-// the locale, for model files. Typed values take "." besides the locale's separator
-// (TryTypedToFloat).
+// environment's locale) for the settings file as written and for shown values, and
+// DotFormatSettings, "." whatever the locale, for model files. Typed values take "." besides the
+// locale's separator (TryTypedToFloat); the settings file is read with "." and "," alike
+// (TryEitherSeparatorToFloat), whichever locale wrote it.
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,14 @@ bool TryStrToFloat(std::string_view text, double& value, const FormatSettings& f
 double StrToFloatDef(std::string_view text, double default_value, const FormatSettings& fs);
 // Parses a number a person typed: as TryStrToFloat, with both "." and fs's separator taken as the
 // decimal separator (the main keyboard block and many number pads give "." under any locale). No
-// text holds thousands separators, so "1.000,5" is no number.
+// text holds thousands separators, so "1.000,5" is no number. A number beyond a double's range
+// ("1e400", 400 digits) is still one: it reads as an infinity of its sign, or as 0 when it is too
+// near zero, for the caller to hold within its own range.
 bool TryTypedToFloat(std::string_view text, double& value, const FormatSettings& fs);
+// Parses a number from a file that any locale may have written: as TryStrToFloat, with "." and ","
+// alike taken as the decimal separator. Such files hold no thousands separators, so "1,234" is
+// 1.234, and "1.000,5" is no number.
+bool TryEitherSeparatorToFloat(std::string_view text, double& value);
 
 // Parses a 32-bit integer: decimal with an optional sign, or hexadecimal after "0x"/"0X"/"$".
 // Out-of-range values fail. Returns false on failure and leaves value unchanged.

@@ -1,5 +1,6 @@
 #include "ui/spin_box.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -7,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 
 #include "platform/number_text.h"
 #include "ui/error_report.h"
@@ -90,7 +92,12 @@ double TSpinBox::TypedValue(double Default) const {
   return v;
 }
 
-bool TSpinBox::TextToInt(int& v) const { return TryStrToInt(Text(), v); }
+void TSpinBox::TakeTypedValue() { SetValue(TypedValue(value_)); }
+
+void TSpinBox::TakeTypedWholeNumber() {
+  const double typed = TypedValue(std::numeric_limits<double>::quiet_NaN());  // no typed number is NaN
+  SetValue(std::isnan(typed) ? value_ : std::round(typed));
+}
 
 bool TSpinBox::eventFilter(QObject* watched, QEvent* event) {
   if (watched != edit_) return QWidget::eventFilter(watched, event);
@@ -100,6 +107,12 @@ bool TSpinBox::eventFilter(QObject* watched, QEvent* event) {
       Step(key->key() == Qt::Key_Up ? 1 : -1);
       return true;
     }
+  } else if (event->type() == QEvent::FocusOut) {
+    // Focus given to the box itself comes straight back to the field.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool left = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+                      QApplication::focusWidget() != this;
+    if (left && OnExit) ReportErrors(OnExit);
   } else if (event->type() == QEvent::KeyRelease) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (!key->isAutoRepeat() && OnKeyUp)

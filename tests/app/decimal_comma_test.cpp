@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 #include "app/property_dlg.h"
 #include "app_fixture.h"
@@ -89,8 +91,9 @@ TEST_F(DecimalComma, TypedNumbersTakeThePointAndTheLocalesSeparator) {
   TypeInto(W->SbXSize, "1.5", true);
   EXPECT_EQ(SourcePlacements[0].XSize, 1.5);
   EXPECT_EQ(W->SbXSize->Text(), Local("1.5").toStdString());
-  TypeInto(W->SbXOffset, "0,5", true);  // no number where "," is no decimal separator: 0
-  EXPECT_EQ(SourcePlacements[0].XOffset, comma ? 0.5 : 0);
+  const double xOffset = SourcePlacements[0].XOffset;
+  TypeInto(W->SbXOffset, "0,5", true);  // no number where "," is no decimal separator: as it was
+  EXPECT_EQ(SourcePlacements[0].XOffset, comma ? 0.5 : xOffset);
   EXPECT_EQ(SourcePlacements[0].XSize, 1.5);
 
   QTest::mouseClick(W->BtShadow, Qt::LeftButton);
@@ -99,7 +102,7 @@ TEST_F(DecimalComma, TypedNumbersTakeThePointAndTheLocalesSeparator) {
   EXPECT_EQ(Ka, 0.5);
   EXPECT_EQ(W->SbKa->Text(), Local("0.5").toStdString());
   TypeInto(W->SbKd, "0,25", true);
-  EXPECT_EQ(Kd, comma ? 0.25 : 0);
+  EXPECT_EQ(Kd, comma ? 0.25 : 0.3);
 
   // Texture > Property: fields typed, OK.
   auto answer = WhenModal([](QDialog&) {
@@ -115,6 +118,84 @@ TEST_F(DecimalComma, TypedNumbersTakeThePointAndTheLocalesSeparator) {
   CloseWindow();
   const std::string ini = ReadTextFile(SettingsFile());
   EXPECT_NE(ini.find("\nKa=" + Local("0.5").toStdString() + "\n"), std::string::npos) << ini;
+}
+
+// Numbers typed with Return, with either separator: a fraction in a whole-number box (the rotation,
+// shadow and ambient-occlusion boxes) rounds half away from zero; a number beyond a box's range,
+// however written, becomes its bound, and no infinity reaches a setting. "," where it is no
+// decimal separator is no number: the value stays.
+TEST_F(DecimalComma, WholeNumberBoxesRoundFractionsAndEveryBoxHoldsItsRange) {
+  const bool comma = LocaleFormatSettings().DecimalSeparator == ',';
+  const std::string nines(40, '9');
+  OpenWindow();
+  QTest::mouseClick(W->BtShadow, Qt::LeftButton);
+  RunEventLoop();
+  const struct {
+    TSpinBox* TMainFrm::*box;
+    std::string typed;
+    std::function<double()> setting;
+    double underPoint, underComma;  // the setting and the box's value after Return
+  } rows[] = {
+      {&TMainFrm::SbShadow, "50.5", [] { return SelfShadow; }, 51, 51},
+      {&TMainFrm::SbShadow, "20,5", [] { return SelfShadow; }, 51, 21},
+      {&TMainFrm::SbAORt, "1.5", [] { return AOValue; }, 2, 2},
+      {&TMainFrm::SbAORd, "0.4", [] { return AOWidth; }, 1, 1},
+      {&TMainFrm::SbAONm, "99,5", [] { return AOParticle; }, 25, 100},
+      {&TMainFrm::SbAORt, "1e3", [] { return AOValue; }, 100, 100},
+      {&TMainFrm::SbAORd, "1e400", [] { return AOWidth; }, 100, 100},
+      {&TMainFrm::SbAONm, nines, [] { return AOParticle; }, 100, 100},
+      {&TMainFrm::SbShadow, "-1e400", [] { return SelfShadow; }, 0, 0},
+      {&TMainFrm::SbAORt, "-" + nines, [] { return AOValue; }, 0, 0},
+      {&TMainFrm::SbRotX, "50.5", [] { return RotateX; }, 51, 51},
+      {&TMainFrm::SbRotX, "-50,5", [] { return RotateX; }, 51, -51},
+      {&TMainFrm::SbRotY, "44.5", [] { return -RotateY; }, 45, 45},
+      {&TMainFrm::SbRotZ, "1e400", [] { return RotateZ; }, 180, 180},
+      {&TMainFrm::SbRotZ, "-1e3", [] { return RotateZ; }, -180, -180},
+      {&TMainFrm::SbKa, "1e400", [] { return Ka; }, 1, 1},
+      {&TMainFrm::SbKd, "-1e400", [] { return Kd; }, 0, 0},
+      {&TMainFrm::SbKs, "1e-400", [] { return Ks; }, 0, 0},
+      {&TMainFrm::SbKp, nines, [] { return Kp; }, 1, 1},
+      {&TMainFrm::SbXSize, "1e400", [] { return SourcePlacements[VeDir].XSize; }, 10, 10},
+      {&TMainFrm::SbYOffset, "-" + nines, [] { return SourcePlacements[VeDir].YOffset; }, -5, -5},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.typed);
+    TSpinBox* box = W->*r.box;
+    TypeInto(box, QString::fromStdString(r.typed), true);
+    const double expected = comma ? r.underComma : r.underPoint;
+    EXPECT_EQ(r.setting(), expected);
+    EXPECT_EQ(box->Value(), expected);
+    EXPECT_EQ(box->Text(), box->ValueText());
+  }
+
+  TypeInto(W->SbShadow, Local("50.5"), true);
+  CloseWindow();
+  const std::string ini = ReadTextFile(SettingsFile());
+  EXPECT_NE(ini.find("\nSelfShadow=51\n"), std::string::npos) << ini;
+}
+
+// A Setup.ini written under either decimal separator (another locale's session, a hand edit) reads
+// the same under both locales: the boxes show its values, and what the program writes back is in
+// the locale's form.
+TEST_F(DecimalComma, SettingsWrittenWithEitherSeparatorAreRead) {
+  for (const std::string sep : {".", ","}) {
+    SCOPED_TRACE("written with " + sep);
+    ResetSettingsToDefaults();
+    std::filesystem::create_directories(std::filesystem::path(SettingsFile()).parent_path());
+    WriteTextFile(SettingsFile(), "[Setup]\nEdit Scale Factor=1" + sep + "25\nEdit Scale Max=2100\n\n[Shading]\nKa=0" +
+                                      sep + "35\nKd=0" + sep + "45\n\n[Sumi]\nArea=0" + sep + "25\n");
+    OpenWindow();
+    EXPECT_EQ(Ka, 0.35);
+    EXPECT_EQ(Kd, 0.45);
+    EXPECT_EQ(SumiArea, 0.25f);
+    EXPECT_EQ(EditScaleFactor, 1.25);
+    EXPECT_EQ(EditScaleMax, 2100);
+    EXPECT_EQ(W->SbKa->Text(), Local("0.35").toStdString());
+    CloseWindow();
+    const std::string ini = ReadTextFile(SettingsFile());
+    for (const char* line : {"Ka=0.35", "Kd=0.45", "Area=0.25", "Edit Scale Factor=1.25", "Edit Scale Max=2100"})
+      EXPECT_NE(ini.find("\n" + Local(line).toStdString() + "\n"), std::string::npos) << line << " in\n" << ini;
+  }
 }
 
 TEST_F(DecimalComma, ABakeWithoutMemoryForItsDepthMapSaysSoOnceAndKeepsTheWork) {

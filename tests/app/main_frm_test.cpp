@@ -150,17 +150,20 @@ TEST_F(MainWindow, NumberBoxesTakeTypedTextOnReturnOrTheBakeButton) {
 
   QTest::mouseClick(W->BtShadow, Qt::LeftButton);
   RunEventLoop();
-  TypeInto(W->SbShadow, "12.5", true);  // a fraction is no whole number: the default
-  EXPECT_EQ(SelfShadow, 0);
+  TypeInto(W->SbShadow, Local("12.5"), true);  // a fraction rounds half away from zero
+  EXPECT_EQ(SelfShadow, 13);
+  EXPECT_EQ(W->SbShadow->Text(), "13");
   TypeInto(W->SbAORd, "abc", false);
   TypeInto(W->SbKa, "xyz", false);
   SelfShadow = 0;
   AOValue = 0;
   QTest::mouseClick(W->BtBake, Qt::LeftButton);  // takes every box's text, then bakes
   RunEventLoop();
-  EXPECT_EQ(AOWidth, 1);
-  EXPECT_EQ(Ka, 0);
-  EXPECT_EQ(W->SbKa->Text(), "0");
+  // Letters are no number: the boxes keep their values and show them again.
+  EXPECT_EQ(AOWidth, 25);
+  EXPECT_EQ(W->SbAORd->Text(), "25");
+  EXPECT_EQ(Ka, 0.9);
+  EXPECT_EQ(W->SbKa->Text(), Local("0.9").toStdString());
 }
 
 TEST_F(MainWindow, PlacementBoxesShowThePlacementAndAnEditKeepsTheOtherValues) {

@@ -80,7 +80,7 @@ TEST_F(PlacementEdit, ADraggedPlacementSurvivesEditsOfTheOtherBoxes) {
       {&TMainFrm::SbYSize, "7.25", &TSourcePlacement::YSize, 7.25},
       {&TMainFrm::SbYOffset, "-6", &TSourcePlacement::YOffset, -5},
       {&TMainFrm::SbXOffset, "6", &TSourcePlacement::XOffset, 5},
-      {&TMainFrm::SbYOffset, "abc", &TSourcePlacement::YOffset, 0},
+      {&TMainFrm::SbYOffset, "abc", &TSourcePlacement::YOffset, -5},  // no number: as it was
       {&TMainFrm::SbXSize, "12", &TSourcePlacement::XSize, 10},
       {&TMainFrm::SbXSize, "-3", &TSourcePlacement::XSize, -3},
       {&TMainFrm::SbXSize, "-12", &TSourcePlacement::XSize, -10},

@@ -20,6 +20,7 @@
 #include "platform/image_codec.h"
 #include "platform/thread_pool.h"
 #include "support/textures_state.h"
+#include "window_input.h"
 
 namespace {
 
@@ -226,6 +227,23 @@ TEST_F(QuitSignalWindows, SigintGivesWayToAnOpenFileDialogAndTheWindowCloses) {
   EXPECT_FALSE(W->isVisible());
   EXPECT_EQ(W->StatusBarLabel3->toolTip(), "Source: ");  // nothing was opened
   EXPECT_TRUE(messages.empty());
+}
+
+// Values typed without Return, one box left for another and one still holding the caret: SIGTERM
+// ends the program as File > Exit does, and Setup.ini keeps them as the boxes show them.
+TEST_F(QuitSignalWindows, SigtermSavesTheValuesTypedWithoutReturn) {
+  OpenWindow();
+  QTest::mouseClick(W->BtShadow, Qt::LeftButton);
+  RunEventLoop();
+  TypeInto(W->SbShadow, Local("50.5"), false);
+  TypeInto(W->SbKa, Local("0.42"), false);
+  ASSERT_TRUE(W->SbKa->Edit()->hasFocus());
+  EXPECT_EQ(RunProgramLoop([] { ::kill(::getpid(), SIGTERM); }), 0);
+  EXPECT_FALSE(W->isVisible());
+  CloseWindow();
+  const std::string ini = ReadTextFile(SettingsFile());
+  EXPECT_NE(ini.find("\nKa=" + Local("0.42").toStdString() + "\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("\nSelfShadow=51\n"), std::string::npos) << ini;
 }
 
 }  // namespace

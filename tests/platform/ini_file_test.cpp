@@ -139,7 +139,7 @@ TEST(IniFile, UnparsableValuesCountAsAbsent) {
   const std::string path = dir.File("Setup.ini");
   WriteTextFile(path,
                 "[S]\nVeDir=abc\nEmpty=\nHex=0x10\nDollar=$20\nBool2=2\nBoolX=yes\n"
-                "Comma=0,9\nWhole=2040\nBig=99999999999\n");
+                "Mixed=1.000,9\nWhole=2040\nBig=99999999999\n");
   IniFile ini(path, kDot);
   EXPECT_EQ(ini.ReadInteger("S", "VeDir", 0), 0);
   EXPECT_EQ(ini.ReadInteger("S", "Empty", 7), 7);
@@ -151,10 +151,32 @@ TEST(IniFile, UnparsableValuesCountAsAbsent) {
   EXPECT_FALSE(ini.ReadBool("S", "BoolX", false));
   EXPECT_FALSE(ini.ReadBool("S", "Hex0", false));
   EXPECT_EQ(ini.ReadFloat("S", "Empty", 1.5), 1.5);
-  EXPECT_EQ(ini.ReadFloat("S", "Comma", 1.5), 1.5);  // decimal comma under a decimal point
+  EXPECT_EQ(ini.ReadFloat("S", "Mixed", 1.5), 1.5);  // no thousands separators
   EXPECT_EQ(ini.ReadFloat("S", "Whole", 1.5), 2040);
   EXPECT_EQ(ini.ReadString("S", "Empty", "d"), "");
   EXPECT_TRUE(ini.ValueExists("S", "Empty"));
+}
+
+// A file written under either decimal separator reads the same under both; what is written takes
+// the format the file was opened with.
+TEST(IniFile, FloatsReadWithEitherSeparatorAndAreWrittenInTheFilesFormat) {
+  for (const FormatSettings& fs : {kDot, kComma}) {
+    SCOPED_TRACE(std::string("written with '") + fs.DecimalSeparator + "'");
+    TempDir dir;
+    const std::string path = dir.File("Setup.ini");
+    WriteTextFile(path, "[S]\nPoint=0.35\nComma=0,35\nFraction=1,234\nWhole=2040\n");
+    {
+      IniFile ini(path, fs);
+      for (const char* key : {"Point", "Comma"}) {
+        EXPECT_EQ(ini.ReadFloat("S", key, 0), 0.35) << key;
+        ini.WriteFloat("S", key, ini.ReadFloat("S", key, 0));
+      }
+      EXPECT_EQ(ini.ReadFloat("S", "Fraction", 0), 1.234);
+      EXPECT_EQ(ini.ReadFloat("S", "Whole", 0), 2040);
+    }
+    const std::string point = fs.DecimalSeparator == ',' ? "0,35" : "0.35";
+    EXPECT_EQ(ReadTextFile(path), "[S]\nPoint=" + point + "\nComma=" + point + "\nFraction=1,234\nWhole=2040\n\n");
+  }
 }
 
 TEST(IniFile, UnwritableFolderRaisesFromUpdateFileButNotFromTheDestructor) {

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -143,6 +144,52 @@ TEST(TryTypedToFloat, TakesThePointBesideTheLocalesSeparator) {
   for (const auto& c : cases) {
     double v = 42;
     EXPECT_EQ(TryTypedToFloat(c.text, v, FormatSettings{c.separator}), c.ok) << c.text;
+    EXPECT_EQ(v, c.ok ? c.value : 42) << c.text;
+  }
+}
+
+// A typed number beyond a double's range still is one: an infinity of its sign, or a zero of its
+// sign when too near zero, for the box to hold within its range.
+TEST(TryTypedToFloat, NumbersBeyondADoublesRangeAreInfinitiesOrZeros) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::string digits400 = "1" + std::string(400, '0');
+  const struct {
+    std::string text;
+    double value;
+  } cases[] = {
+      {"1e400", inf},        {"-1E400", -inf},  {"1,5e99999999999999999999", inf}, {digits400, inf},
+      {"-" + digits400, -inf}, {"1e-400", 0},  {"-1e-400", -0.0},                {"0e99999", 0},
+      {std::string(40, '9'), 1e40},
+  };
+  for (const auto& c : cases) {
+    double v = 42;
+    EXPECT_TRUE(TryTypedToFloat(c.text, v, kComma)) << c.text;
+    EXPECT_EQ(v, c.value) << c.text;
+    EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << c.text;
+  }
+  for (const char* typo : {"1e400x", "1e", "--1e400", "1e400.5"}) {
+    double v = 42;
+    EXPECT_FALSE(TryTypedToFloat(typo, v, kComma)) << typo;
+  }
+}
+
+// A settings file may have been written under either separator: both read, whatever the
+// locale; thousands separators do not exist there, so "1,234" is a decimal fraction. What is out
+// of a double's range is no value for a file.
+TEST(TryEitherSeparatorToFloat, ReadsThePointAndTheComma) {
+  const struct {
+    const char* text;
+    bool ok;
+    double value;
+  } cases[] = {
+      {"0.35", true, 0.35},  {"0,35", true, 0.35},    {"1,234", true, 1.234}, {"-2,5E-3", true, -2.5e-3},
+      {" 2040 ", true, 2040}, {",5", true, 0.5},      {"1.000,5", false, 0},  {"1,2,3", false, 0},
+      {"0;5", false, 0},     {"", false, 0},          {"abc", false, 0},      {"1e400", false, 0},
+      {"nan", false, 0},
+  };
+  for (const auto& c : cases) {
+    double v = 42;
+    EXPECT_EQ(TryEitherSeparatorToFloat(c.text, v), c.ok) << c.text;
     EXPECT_EQ(v, c.ok ? c.value : 42) << c.text;
   }
 }

@@ -187,13 +187,24 @@ TEST_F(SettingsFileTest, KpIsWrittenBackUnchanged) {
   EXPECT_NE(text.find(Loc("[Shading]\nKp=12.5\nKa=0.9\n")), std::string::npos) << text;
 }
 
-TEST_F(SettingsFileTest, DecimalCommaUnderPointLocaleCountsAsAbsent) {
-  if (LocaleFormatSettings().DecimalSeparator != '.') GTEST_SKIP() << "locale uses a decimal comma";
-  WriteSettings("[Setup]\nRotateX=12,5\nEdit Scale Max=2100\n\n[Shading]\nKa=0,5\n");
+// A file from a session under the other decimal separator, or edited by hand, reads as written:
+// "." and "," alike, whatever the locale. Saving writes the locale's form.
+TEST_F(SettingsFileTest, EitherDecimalSeparatorIsReadAndTheLocalesIsWritten) {
+  WriteSettings("[Setup]\nRotateX=12,5\nRotateY=-7.25\nEdit Scale Factor=1,25\nEdit Scale Max=2100\n\n"
+                "[Shading]\nKa=0,35\nKd=0.45\n\n[Sumi]\nArea=0,25\n");
   RegLoad();
-  EXPECT_EQ(RotateX, 0.0);
-  EXPECT_EQ(Ka, 0.9);
+  EXPECT_EQ(RotateX, 12.5);
+  EXPECT_EQ(RotateY, -7.25);
+  EXPECT_EQ(EditScaleFactor, 1.25);
   EXPECT_EQ(EditScaleMax, 2100.0);
+  EXPECT_EQ(Ka, 0.35);
+  EXPECT_EQ(Kd, 0.45);
+  EXPECT_EQ(SumiArea, 0.25f);
+  RegSave(false);
+  const std::string text = ReadTextFile(File());
+  for (const char* line : {"RotateX=12.5", "RotateY=-7.25", "Edit Scale Factor=1.25", "Edit Scale Max=2100",
+                           "Ka=0.35", "Kd=0.45", "Area=0.25"})
+    EXPECT_NE(text.find("\n" + Loc(line) + "\n"), std::string::npos) << line << " in\n" << text;
 }
 
 TEST_F(SettingsFileTest, UnknownSectionsAndKeysStay) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -80,8 +81,49 @@ TEST_F(SpinBoxTest, TypedTextStaysUntilAskedAndReturnIsReported) {
   box.Edit()->clear();
   QTest::keyClicks(box.Edit(), QString::fromStdString(Local("1.25")));
   EXPECT_EQ(box.TypedValue(0), 1.25);
-  int i = 0;
-  EXPECT_FALSE(box.TextToInt(i));  // a fraction is no whole number
+  EXPECT_TRUE(box.TextEdited());
+  EXPECT_EQ(box.Value(), 1);
+}
+
+// Typed text taken over: a number becomes the value, held in the range whatever its spelling (no
+// infinity or NaN gets through); a typo leaves the value as it was, and the box shows it again. A
+// whole-number setting's box rounds a fraction half away from zero.
+TEST_F(SpinBoxTest, TakingTypedTextKeepsTheValueForTyposAndClampsEverySpelling) {
+  const std::string nines(40, '9'), digits400 = "1" + std::string(400, '0');
+  const struct {
+    std::string typed;  // "." stands for the locale's separator
+    bool whole;
+    double value;       // 7 is the value the box had
+  } cases[] = {
+      {"1.5x", false, 7},     {"1,5,", false, 7},      {"-", false, 7},         {"", false, 7},
+      {"abc", false, 7},      {"1..5", false, 7},      {"0.5", false, 0.5},     {"-12.25", false, -12.25},
+      {"1e3", false, 100},    {"1e400", false, 100},   {"-1e400", false, -100}, {"1e-400", false, 0},
+      {nines, false, 100},    {"-" + nines, false, -100}, {digits400, false, 100},
+      {"50.5", true, 51},     {"-50.5", true, -51},    {"49.4", true, 49},      {"0.5", true, 1},
+      {"1e3", true, 100},     {"1e400", true, 100},    {"-1e400", true, -100},  {nines, true, 100},
+      {"1.5x", true, 7},      {"-", true, 7},          {"", true, 7},
+  };
+  box.SetRange(-100, 100);
+  box.SetIncrement(10);
+  for (const auto& c : cases) {
+    const std::string typed = Local(c.typed);
+    SCOPED_TRACE(typed.substr(0, 45) + (c.whole ? " (whole)" : ""));
+    box.SetValue(7);
+    changes = 0;
+    box.Edit()->setText(QString::fromStdString(typed));
+    if (c.whole)
+      box.TakeTypedWholeNumber();
+    else
+      box.TakeTypedValue();
+    EXPECT_EQ(box.Value(), c.value);
+    EXPECT_EQ(box.Text(), box.ValueText());
+    EXPECT_FALSE(box.TextEdited());
+    EXPECT_EQ(changes, c.value == 7 ? 0 : 1);
+  }
+  box.SetValue(12.5);
+  box.Edit()->setText("abc");
+  box.TakeTypedWholeNumber();
+  EXPECT_EQ(box.Value(), 12.5);  // a typo changes nothing, not even to a whole number
 }
 
 TEST_F(SpinBoxTest, ArrowKeysStepFromTheValueAndStopAtTheRange) {
@@ -119,6 +161,35 @@ TEST(SpinBoxFocus, ABoxIsOneTabStopInTheWindowsOrder) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), order[step % n]) << "Shift+Tab to " << step;
   }
+}
+
+// Leaving the field for another control of the window tells the window (OnExit), however it is
+// left; a popup menu or another window taking over does not: the text stays in the field, still to
+// be taken, for when the user is back.
+TEST(SpinBoxFocus, LeavingTheFieldForAnotherControlIsReported) {
+  QWidget window;
+  TSpinBox a(&window), b(&window);
+  b.move(0, 40);
+  int exits = 0;
+  a.OnExit = [&exits] { ++exits; };
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+
+  a.setFocus();
+  QTest::keyClick(a.Edit(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), b.Edit());
+  EXPECT_EQ(exits, 1);
+  a.setFocus();
+  QTest::mouseClick(b.Edit(), Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), b.Edit());
+  EXPECT_EQ(exits, 2);
+  a.setFocus();
+  for (Qt::FocusReason away : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason}) {
+    QFocusEvent out(QEvent::FocusOut, away);
+    QApplication::sendEvent(a.Edit(), &out);
+  }
+  EXPECT_EQ(exits, 2);
 }
 
 }  // namespace
