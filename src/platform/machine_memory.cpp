@@ -90,6 +90,17 @@ std::uint64_t GroupRoom(const std::string& mount, std::string path, const char* 
   return room;
 }
 
+// Whether a comma-separated controller list ("cpu,cpuacct") holds the memory controller.
+bool ListsMemory(std::string_view controllers) {
+  while (!controllers.empty()) {
+    const std::size_t comma = controllers.find(',');
+    if (controllers.substr(0, comma) == "memory") return true;
+    if (comma == std::string_view::npos) break;
+    controllers.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
 // The room under the control groups that /proc/self/cgroup names: the unified hierarchy's
 // ("0::path", memory.max) and the memory controller's of the older one ("n:...memory...:path",
 // memory.limit_in_bytes), whichever the system has.
@@ -111,9 +122,7 @@ std::uint64_t ControlGroupRoom() {
                                       "inactive_file "));
       continue;
     }
-    // The controller list is comma-separated: "memory" must be one whole entry of it.
-    const std::string list = "," + std::string(controllers) + ",";
-    if (list.find(",memory,") != std::string::npos)
+    if (ListsMemory(controllers))
       room = std::min(room, GroupRoom("/sys/fs/cgroup/memory", path, "memory.limit_in_bytes",
                                       "memory.usage_in_bytes", "total_inactive_file "));
   }

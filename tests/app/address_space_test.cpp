@@ -27,7 +27,7 @@ constexpr const char* kProgram = VELUNE_PLAIN_PROGRAM;
 constexpr const char* kProgram = "";
 #endif
 
-constexpr rlim_t kAddressSpace = rlim_t(1536) << 20;  // 1.5 GB
+constexpr rlim_t kAddressSpace = 1500000000;  // 1.5 GB
 
 // What xdotool printed, or nothing when it failed.
 QString Xdotool(const QStringList& arguments) {

@@ -74,7 +74,7 @@ TEST_F(DecimalComma, WholeNumbersShowNoDecimalsAndSurviveTypedFractions) {
 
   CloseWindow();
   const std::string ini = ReadTextFile(SettingsFile());
-  for (const std::string line : {"Ka=" + Local("0.35").toStdString(), "Kd=" + Local("0.55").toStdString(),
+  for (const std::string& line : {"Ka=" + Local("0.35").toStdString(), "Kd=" + Local("0.55").toStdString(),
                                  std::string("SelfShadow=100"), std::string("Width=25"),
                                  std::string("Particle=25"), "Edit Scale Factor=" + Local("1.15").toStdString()})
     EXPECT_NE(ini.find("\n" + line + "\n"), std::string::npos) << line << " in\n" << ini;

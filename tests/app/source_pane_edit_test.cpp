@@ -177,8 +177,12 @@ void ExpectAxisDragged(char k, AxisValues start, double d, AxisValues got) {
       << got.offset << " " << got.size;
   const double farEdge = start.offset + start.size;
   double moved = got.offset, from = start.offset, to = free.offset;
-  if (k == 'N') EXPECT_NEAR(got.offset + got.size, farEdge, 1e-12);
-  if (k == 'M') EXPECT_EQ(got.size, start.size);
+  if (k == 'N') {
+    EXPECT_NEAR(got.offset + got.size, farEdge, 1e-12);
+  }
+  if (k == 'M') {
+    EXPECT_EQ(got.size, start.size);
+  }
   if (k == 'F') {
     EXPECT_EQ(got.offset, start.offset);
     moved = got.offset + got.size, from = farEdge, to = free.offset + free.size;
