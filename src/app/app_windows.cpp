@@ -10,6 +10,7 @@
 #include "app/quit_on_signal.h"
 #include "app/sumi_dlg.h"
 #include "app/texture_dlg.h"
+#include "platform/quit_signals.h"
 #include "platform/ui_hooks.h"
 #include "ui/file_dialogs.h"
 
@@ -27,7 +28,10 @@ TMainFrm* CreateAppWindows(const char* first_argument) {
   SetWarningHandler([](const std::string& message) {
     ShowMessageBox(QApplication::activeWindow(), TMessageKind::Warning, message);
   });
-  SetProcessEventsHandler([] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+  SetProcessEventsHandler([] {
+    PostponeQuitDeadline();  // long work that lets events run (a model loading) is alive
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  });
 
   MainFrm = new TMainFrm(first_argument ? first_argument : "");
   AboutDlg = new TAboutDlg(MainFrm);

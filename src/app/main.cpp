@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
       if (main_window->Started()) {
         main_window->show();
         result = QApplication::exec();
+        PostponeQuitDeadline();  // the windows' end writes the settings
       } else {
         result = EXIT_FAILURE;
       }

@@ -16,6 +16,8 @@ const TAlphaColor TxBkColors[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
 
 namespace {
 
+std::uint64_t LayerBytes(int width) { return std::uint64_t(width) * std::uint64_t(width) * 4; }
+
 // Count new textures at TxWidth, their layers as start says; a failed allocation throws, and frees
 // what was made.
 TTextures NewTextures(int Count, TTxClass::TLayerStart start = TTxClass::TLayerStart::Empty) {
@@ -32,11 +34,9 @@ TTextures NewTextures(int Count, TTxClass::TLayerStart start = TTxClass::TLayerS
 TTextures NewUnwrittenTexturesWithPreviewRoom(int Count) {
   TTextures made = NewTextures(Count, TTxClass::TLayerStart::Unwritten);
   std::vector<CheckedUninitVector<std::uint8_t>> room(made.size());
-  for (auto& picture : room) picture.reserve(std::size_t(TxWidth) * std::size_t(TxWidth) * 4);
+  for (auto& picture : room) picture.reserve(std::size_t(LayerBytes(TxWidth)));
   return made;
 }
-
-std::uint64_t LayerBytes(int width) { return std::uint64_t(width) * std::uint64_t(width) * 4; }
 
 // True when a layer of some texture is in use.
 bool TxAnyLayerUsed() {
@@ -52,8 +52,10 @@ bool TexturesFitMachine(const TMachineMemory& machine, int Count, int width, std
   const std::uint64_t count = std::uint64_t(std::max(Count, 0));
   const std::uint64_t needed = count * 8 * LayerBytes(width) + kTexturesProgramRoom + count * LayerBytes(width);
   const std::uint64_t resident = machine.Resident > UINT64_MAX - freed ? UINT64_MAX : machine.Resident + freed;
-  // The new set is had beside the old one, which leaves the address space only after.
-  return needed <= resident && needed <= machine.AddressSpace;
+  // The new set is had beside the old one, which leaves the address space only after; and the
+  // threads still to come need room there for their stacks.
+  return needed <= resident && needed <= machine.AddressSpace &&
+         machine.ThreadStacks <= machine.AddressSpace - needed;
 }
 
 void TxCreate(int Count) {

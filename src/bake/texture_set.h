@@ -31,9 +31,9 @@ constexpr std::uint64_t kTexturesProgramRoom = std::uint64_t(256) << 20;
 
 // Whether Count textures at width, each seven layers and a preview picture, fit into what the
 // machine can give, with kTexturesProgramRoom and one more layer per texture (a bake's copy of the
-// layer it writes) to spare. freed: bytes that the set they replace gives back before their
-// layers are written, which count as free memory but not as free address space (the new set is
-// had beside the old one).
+// layer it writes) to spare, and under an address-space limit the stacks of the threads still to
+// come. freed: bytes that the set they replace gives back before their layers are written, which
+// count as free memory but not as free address space (the new set is had beside the old one).
 bool TexturesFitMachine(const TMachineMemory& machine, int Count, int width, std::uint64_t freed);
 
 // TxCreate at the first width of Widths for which the set fits the machine now

@@ -56,6 +56,19 @@ void NotEnoughMemoryText(const OutOfMemoryError& e, std::span<char> text) noexce
   std::snprintf(text.data(), text.size(), "Not enough memory for %s (%s bytes).", what, number);
 }
 
+// The words for e when it is memory that could not be had, in text; false for other errors.
+bool MemoryErrorText(const std::exception& e, std::span<char> text) noexcept {
+  if (const auto* memory = dynamic_cast<const OutOfMemoryError*>(&e)) {
+    NotEnoughMemoryText(*memory, text);
+    return true;
+  }
+  if (dynamic_cast<const std::bad_alloc*>(&e)) {
+    NotEnoughMemoryText(OutOfMemoryError(0), text);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void PrepareErrorTexts() noexcept { GroupSeparator(); }
@@ -64,12 +77,8 @@ void ErrorTextInto(const std::exception_ptr& e, std::span<char> text) noexcept {
   if (text.empty()) return;
   try {
     std::rethrow_exception(e);
-  } catch (const OutOfMemoryError& memory) {
-    NotEnoughMemoryText(memory, text);
-  } catch (const std::bad_alloc&) {
-    NotEnoughMemoryText(OutOfMemoryError(0), text);
   } catch (const std::exception& error) {
-    std::snprintf(text.data(), text.size(), "%s", error.what());
+    if (!MemoryErrorText(error, text)) std::snprintf(text.data(), text.size(), "%s", error.what());
   } catch (...) {
     std::snprintf(text.data(), text.size(), "%s", "An unknown error occurred.");
   }
@@ -77,14 +86,7 @@ void ErrorTextInto(const std::exception_ptr& e, std::span<char> text) noexcept {
 
 std::string ErrorText(const std::exception& e) {
   std::array<char, 256> text;
-  if (const auto* memory = dynamic_cast<const OutOfMemoryError*>(&e)) {
-    NotEnoughMemoryText(*memory, text);
-    return text.data();
-  }
-  if (dynamic_cast<const std::bad_alloc*>(&e)) {
-    NotEnoughMemoryText(OutOfMemoryError(0), text);
-    return text.data();
-  }
+  if (MemoryErrorText(e, text)) return text.data();
   return e.what();
 }
 

@@ -1,10 +1,12 @@
 #include "platform/machine_memory.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
+#include <thread>
 #include <string_view>
 
 namespace {
@@ -33,8 +35,7 @@ std::optional<std::uint64_t> NumberAt(const std::string& text, std::uint64_t uni
   const char* p = text.c_str();
   while (*p == ' ' || *p == '\t') ++p;
   if (*p < '0' || *p > '9') return std::nullopt;
-  char* end = nullptr;
-  const unsigned long long value = std::strtoull(p, &end, 10);
+  const unsigned long long value = std::strtoull(p, nullptr, 10);
   if (value > UINT64_MAX / unit) return UINT64_MAX;
   return std::uint64_t(value) * unit;
 }
@@ -54,6 +55,7 @@ std::optional<std::uint64_t> NumberFile(const std::string& path) {
 }
 
 std::uint64_t Less(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+std::uint64_t Plus(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 // The kernel's estimate of memory that can be had without swapping, plus free swap.
 std::uint64_t SystemRoom() {
@@ -63,9 +65,9 @@ std::uint64_t SystemRoom() {
     const auto free = KilobytesLine("/proc/meminfo", "MemFree:");
     const auto cached = KilobytesLine("/proc/meminfo", "Cached:");
     if (!free) return TMachineMemory::kUnbounded;
-    available = *free + cached.value_or(0);
+    available = Plus(*free, cached.value_or(0));
   }
-  return *available + KilobytesLine("/proc/meminfo", "SwapFree:").value_or(0);
+  return Plus(*available, KilobytesLine("/proc/meminfo", "SwapFree:").value_or(0));
 }
 
 // The room under the memory limits of the group at path (below the controller's mount folder)
@@ -116,7 +118,8 @@ std::uint64_t ControlGroupRoom() {
     if (first == std::string_view::npos || second == std::string_view::npos) continue;
     const std::string_view controllers = text.substr(first + 1, second - first - 1);
     const std::string path(text.substr(second + 1));
-    if (path.empty() || path[0] != '/') continue;
+    // A group outside this process's view ("/../..") has no folder below the mount.
+    if (path.empty() || path[0] != '/' || path.find("/..") != std::string::npos) continue;
     if (text.substr(0, first) == "0" && controllers.empty()) {
       room = std::min(room, GroupRoom("/sys/fs/cgroup", path, "memory.max", "memory.current",
                                       "inactive_file "));
@@ -139,13 +142,33 @@ std::uint64_t AddressSpaceRoom() {
   return Less(*limit, KilobytesLine("/proc/self/status", "VmSize:").value_or(0));
 }
 
+// The address space that the threads the program may still start take for their stacks: its
+// pool and the toolkit's, one thread per processor each, at the default stack size.
+std::uint64_t ThreadStacks() {
+  std::size_t stack = 0;
+  pthread_attr_t defaults;
+  if (pthread_getattr_default_np(&defaults) == 0) {
+    pthread_attr_getstacksize(&defaults, &stack);
+    pthread_attr_destroy(&defaults);
+  }
+  return 2 * std::uint64_t(std::max(1u, std::thread::hardware_concurrency())) * stack;
+}
+
 }  // namespace
 
-TMachineMemory MachineMemoryNow() {
+TMachineMemory MachineMemoryNow() noexcept {
   TMachineMemory memory;
-  memory.Resident = std::min(SystemRoom(), ControlGroupRoom());
-  memory.AddressSpace = AddressSpaceRoom();
+  try {
+    memory.Resident = std::min(SystemRoom(), ControlGroupRoom());
+    memory.AddressSpace = AddressSpaceRoom();
+    if (memory.AddressSpace != TMachineMemory::kUnbounded) memory.ThreadStacks = ThreadStacks();
+  } catch (...) {
+    // Not even the figures' few bytes: what is then asked for fails on its own, as it would
+    // have without them.
+  }
   return memory;
 }
 
 void SetMachineFilesRoot(const std::string& root) { files_root = root; }
+
+const std::string& MachineFilesRoot() { return files_root; }

@@ -19,13 +19,17 @@ struct TMachineMemory {
   // Bytes of address space the process may still map: its address-space limit (RLIMIT_AS) less
   // what it has mapped.
   std::uint64_t AddressSpace = kUnbounded;
+  // Of that, what threads the program may still start take for their stacks (counted only under
+  // an address-space limit; 0 otherwise).
+  std::uint64_t ThreadStacks = 0;
 
   static constexpr std::uint64_t kUnbounded = UINT64_MAX;
 };
 
-// The figures now.
-TMachineMemory MachineMemoryNow();
+// The figures now; when not even they can be had, no bound.
+TMachineMemory MachineMemoryNow() noexcept;
 
 // Reads proc/... and sys/... below root instead of the system's, so that tests can stand in for
 // another machine; "" (the default) is the system's own. Call it while nothing else asks.
 void SetMachineFilesRoot(const std::string& root);
+const std::string& MachineFilesRoot();

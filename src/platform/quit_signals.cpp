@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -29,10 +31,19 @@ int WakeReadEnd() {
   return read_end;
 }
 
-// The signal that asked first (0: none yet) and the deadline's length.
+// The signal that asked first (0: none yet), when it came (monotonic seconds), and the
+// deadline's length and limit.
 std::atomic<int> first_signal{0};
-std::atomic<unsigned> grace{kQuitGraceSeconds};
-static_assert(std::atomic<unsigned>::is_always_lock_free, "read from a signal handler");
+std::atomic<long long> first_signal_time{0};
+std::atomic<unsigned> grace{kQuitGraceSeconds}, limit{kQuitLimitSeconds};
+static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<long long>::is_always_lock_free,
+              "read from a signal handler");
+
+long long MonotonicSeconds() noexcept {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);  // async-signal-safe
+  return now.tv_sec;
+}
 
 // The deadline passed: the program ends as the signal that asked would have ended it unhandled.
 void OnQuitDeadline(int) {
@@ -52,7 +63,10 @@ void OnQuitSignal(int signal) {
   const int saved = errno;
   RequestQuit();
   int none = 0;
-  if (first_signal.compare_exchange_strong(none, signal)) ::alarm(grace.load());
+  if (first_signal.compare_exchange_strong(none, signal)) {
+    first_signal_time.store(MonotonicSeconds());
+    ::alarm(grace.load());
+  }
   const int fd = wake_write_end.load();
   if (fd >= 0) {
     // A full pipe already wakes the reader: a byte that does not fit is not needed.
@@ -65,9 +79,10 @@ void OnQuitSignal(int signal) {
 
 }  // namespace
 
-bool InstallQuitSignalHandlers(unsigned grace_seconds) noexcept {
+bool InstallQuitSignalHandlers(unsigned grace_seconds, unsigned limit_seconds) noexcept {
   if (WakeReadEnd() < 0) return false;
-  grace.store(grace_seconds);
+  grace.store(std::max(1u, grace_seconds));
+  limit.store(limit_seconds);
   struct sigaction deadline{};
   deadline.sa_handler = OnQuitDeadline;
   sigemptyset(&deadline.sa_mask);
@@ -83,7 +98,10 @@ bool InstallQuitSignalHandlers(unsigned grace_seconds) noexcept {
 }
 
 void PostponeQuitDeadline() noexcept {
-  if (first_signal.load() != 0) ::alarm(grace.load());
+  if (first_signal.load() == 0) return;
+  const long long left = (first_signal_time.load() + limit.load()) - MonotonicSeconds();
+  // At the limit the deadline set last stands (alarm(0) would cancel it).
+  if (left > 0) ::alarm(unsigned(std::min<long long>(left, grace.load())));
 }
 
 void CancelQuitDeadlineForTesting() noexcept {

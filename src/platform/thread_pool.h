@@ -39,16 +39,21 @@ inline std::size_t PartBegin(std::size_t total, std::size_t parts, std::size_t p
 }
 
 // block(begin, end) over [0, n) in blocks of about 64K values, spread over the pool threads; a
-// range of one block or less runs at once on the calling thread.
+// range of one block or less runs at once on the calling thread. block must not throw, and must
+// give the same result when it runs over a range twice: when the loop's own memory cannot be had,
+// the whole range runs once more on the calling thread, so that a fill or copy never fails.
 template <class Block>
-void ParallelBlocks(std::size_t n, Block&& block) {
+void ParallelBlocks(std::size_t n, Block&& block) noexcept {
   constexpr std::size_t kSerial = std::size_t(1) << 16;
-  if (n <= kSerial) {
-    block(std::size_t(0), n);
-    return;
+  if (n > kSerial) {
+    const std::size_t parts = (n + kSerial - 1) / kSerial;
+    try {
+      ParallelFor(parts, [&](std::size_t p) { block(PartBegin(n, parts, p), PartBegin(n, parts, p + 1)); });
+      return;
+    } catch (...) {
+    }
   }
-  const std::size_t parts = (n + kSerial - 1) / kSerial;
-  ParallelFor(parts, [&](std::size_t p) { block(PartBegin(n, parts, p), PartBegin(n, parts, p + 1)); });
+  block(std::size_t(0), n);
 }
 
 // dst[i] := src[i] for the n values (the ranges must not overlap), large blocks spread over the

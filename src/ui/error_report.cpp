@@ -15,11 +15,20 @@ void ReportErrors(const std::function<void()>& f) noexcept {
 }
 
 void ReportError(const std::exception_ptr& e) noexcept {
-  try {
-    ShowMessageBox(QApplication::activeWindow(), TMessageKind::Error, ErrorText(e));
-  } catch (...) {
-    std::array<char, 512> text;
-    ErrorTextInto(e, text);
-    std::fprintf(stderr, "%s\n", text.data());
+  // An error that comes while the box for another one is shown (an event that keeps failing for
+  // want of memory) does not open a box in the box, and so on without end.
+  static bool showing = false;
+  if (!showing) {
+    showing = true;
+    try {
+      ShowMessageBox(QApplication::activeWindow(), TMessageKind::Error, ErrorText(e));
+      showing = false;
+      return;
+    } catch (...) {
+    }
+    showing = false;
   }
+  std::array<char, 512> text;
+  ErrorTextInto(e, text);
+  std::fprintf(stderr, "%s\n", text.data());
 }

@@ -10,5 +10,6 @@
 // Runs f; whatever it throws is reported (ReportError) and swallowed.
 void ReportErrors(const std::function<void()>& f) noexcept;
 // Shows the held error e (not null) in a message box (ShowMessageBox, with ErrorText); when not
-// even the box can be had for lack of memory, writes its text to the standard error instead.
+// even the box can be had for lack of memory, or another error's box is being shown, writes its
+// text to the standard error instead.
 void ReportError(const std::exception_ptr& e) noexcept;

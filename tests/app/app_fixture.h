@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "platform/image_codec.h"
 #include "platform/os_paths.h"
 #include "settings/settings.h"
+#include "support/fake_machine.h"
 #include "support/quadrants.h"
 #include "support/temp_dir.h"
 #include "ui/file_dialogs.h"
@@ -51,6 +53,9 @@ inline void UseLongShadeBakeSettings() {
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A roomy machine, whatever this one has free while other tests run beside: the tests that
+    // want a smaller one make it.
+    roomyMachine = std::make_unique<FakeMachine>(64 * kGiB, 0);
     setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     ResetSettingsToDefaults();
     InstallKeyStateTracker();
@@ -71,6 +76,7 @@ class AppTest : public ::testing::Test {
     SetMessageBoxResponder(nullptr);
     VeBmpFree();
     unsetenv("XDG_CONFIG_HOME");
+    roomyMachine.reset();
   }
 
   // Starts the editor as `velune4 model` would (empty: the default sphere) and lets it settle.
@@ -154,6 +160,7 @@ class AppTest : public ::testing::Test {
     return Textures[0]->Tx[5].bmp;
   }
 
+  std::unique_ptr<FakeMachine> roomyMachine;
   TempDir config;
   TempDir files;
   TMainFrm* W = nullptr;

@@ -112,7 +112,9 @@ class QuitSignalWindows : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    ASSERT_TRUE(InstallQuitSignalHandlers());
+    // This whole test program must not end for want of an event loop while a test looks at what
+    // the window left: the deadline here is a generous one.
+    ASSERT_TRUE(InstallQuitSignalHandlers(60));
   }
   void TearDown() override {
     std::signal(SIGTERM, SIG_DFL);

@@ -161,6 +161,8 @@ TEST(TexturesFitMachine, DecidesFromTheMachinesMemoryAndTheSetItReplaces) {
       {"1.5 GB of address space with 0.6 GB mapped: 40 at 512", {20 * GB, 900 * MB}, 40, 512, 0, true},
       {"1.5 GB of address space with 0.6 GB mapped: 40 at 1024", {20 * GB, 900 * MB}, 40, 1024, 0, false},
       {"freed memory is no free address space", {20 * GB, 900 * MB}, 40, 1024, set2048, false},
+      {"room for the stacks of threads still to come", {20 * GB, 900 * MB, 200 * MB}, 40, 512, 0, true},
+      {"no room for them", {20 * GB, 900 * MB, 300 * MB}, 40, 512, 0, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(TexturesFitMachine(c.machine, c.count, c.width, c.freed), c.fits) << c.what;

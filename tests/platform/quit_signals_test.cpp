@@ -1,5 +1,6 @@
 // A quit signal that nothing serves: the program ends all the same, some seconds later, as the
-// signal would have ended it unhandled; a program that serves the request is given the time.
+// signal would have ended it unhandled; a program that serves the request is given the time, up
+// to a limit.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -54,6 +55,16 @@ TEST_F(QuitDeadline, AProgramServingTheRequestIsGivenTheTime) {
         ServeFor(3);
       },
       testing::ExitedWithCode(0), "");
+}
+
+TEST_F(QuitDeadline, AProgramThatNeverGetsToItsEndIsEndedAtTheLimit) {
+  EXPECT_EXIT(
+      {
+        InstallQuitSignalHandlers(1, 2);
+        ::raise(SIGTERM);
+        ServeFor(30);
+      },
+      testing::KilledBySignal(SIGTERM), "");
 }
 
 TEST_F(QuitDeadline, WithoutASignalThereIsNoDeadline) {

@@ -23,7 +23,8 @@ class FakeMachine {
     Write("proc/self/status", "Name:\tvelune4\nVmSize:\t  500000 kB\n");
     SetMachineFilesRoot(root_.Path());
   }
-  ~FakeMachine() { SetMachineFilesRoot(""); }
+  // The machine before comes back (the system's, or another test machine's).
+  ~FakeMachine() { SetMachineFilesRoot(before_); }
   FakeMachine(const FakeMachine&) = delete;
   FakeMachine& operator=(const FakeMachine&) = delete;
 
@@ -78,6 +79,7 @@ class FakeMachine {
     Write(folder + "/" + useFile, std::to_string(use) + "\n");
     Write(folder + "/memory.stat", "anon 1000\nactive_file 7\n" + inactiveKey + " " + std::to_string(inactive) + "\n");
   }
+  std::string before_ = MachineFilesRoot();
   std::uint64_t available_, swapFree_;
   TempDir root_;
 };

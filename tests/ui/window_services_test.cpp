@@ -154,16 +154,27 @@ TEST(ErrorReport, MemoryThatCannotBeHadSaysWhatNeededItAndHowMuch) {
   }
 }
 
-// An error whose message box cannot be had for lack of memory, and an exception that reaches the
-// application's event delivery from a handler of the toolkit's: neither goes further. The first
-// is written to the standard error, the second shown as ReportErrors shows it.
+// An error whose message box cannot be had for lack of memory, one that comes while another's box
+// is shown, and an exception that reaches the application's event delivery from a handler of the
+// toolkit's: none goes further. The first two are written to the standard error, the last shown as
+// ReportErrors shows it.
 TEST(ErrorReport, NoErrorReachesTheEventLoop) {
   SetMessageBoxResponder([](TMessageKind, const std::string&) { throw std::bad_alloc(); });
   testing::internal::CaptureStderr();
   EXPECT_NO_THROW(ReportErrors([] { throw OutOfMemoryError(2048, "the depth map"); }));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Not enough memory for the depth map (2,048 bytes).\n");
 
+  // An error while the box for another is shown: no box in the box.
   std::string shown;
+  SetMessageBoxResponder([&shown](TMessageKind, const std::string& text) {
+    shown = text;
+    ReportErrors([] { throw std::runtime_error("Disk full"); });
+  });
+  testing::internal::CaptureStderr();
+  ReportErrors([] { throw std::runtime_error("Cannot read file"); });
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Disk full\n");
+  EXPECT_EQ(shown, "Cannot read file");
+
   SetMessageBoxResponder([&shown](TMessageKind, const std::string& text) { shown = text; });
   struct Thrower : QObject {
     bool event(QEvent*) override { throw OutOfMemoryError(4096, "the picture to show"); }
