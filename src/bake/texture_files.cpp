@@ -1,6 +1,7 @@
 #include "bake/texture_files.h"
 
 #include <atomic>
+#include <mutex>
 #include <cstdio>
 #include <new>
 #include <utility>
@@ -69,8 +70,30 @@ std::vector<TTxSaveFailure> TxSaveToFile(std::string& FileName, ProgressBar* PB)
   const std::size_t count = files.size();
   std::vector<std::exception_ptr> errors(count);
   std::vector<TTemporaryFile> temporaries(count);
-  std::vector<char> written(count, 0), again(count, 0);
+  std::vector<char> done(count, 0), written(count, 0), again(count, 0);
   std::atomic<int> finished{0};
+  // Files go into place in group order, each as soon as it and every file before it are done.
+  // Files written side by side share the disk, so a later file may have taken the room an earlier
+  // one needed: after a file that found no room the later ones give theirs back and are written
+  // again on their own below, as one file after the other would have written them.
+  std::mutex placing;
+  std::size_t nextToPlace = 0;
+  bool roomRanOut = false;
+  const auto placeInOrder = [&] {
+    for (; nextToPlace < count && done[nextToPlace]; ++nextToPlace) {
+      const std::size_t g = nextToPlace;
+      if (temporaries[g] && roomRanOut) {
+        again[g] = 1;
+        temporaries[g] = TTemporaryFile();  // its room goes back
+      } else if (temporaries[g]) {
+        Attempt(errors[g], [&] {
+          TTxClass::TxMoveIntoPlace(files[g], std::move(temporaries[g]));
+          written[g] = 1;
+        });
+      }
+      if (ShortOf(errors[g]) == TShortOf::Room) roomRanOut = true;
+    }
+  };
   if (PB) {
     PB->SetMax(double(count));
     PB->SetValue(0);
@@ -78,30 +101,18 @@ std::vector<TTxSaveFailure> TxSaveToFile(std::string& FileName, ProgressBar* PB)
   ParallelFor(
       count,
       [&](std::size_t g) {
-        if (QuitRequested()) return;
-        Attempt(errors[g], [&] { temporaries[g] = Textures[g]->TxWriteTemporary(files[g]); });
-        finished.fetch_add(1);
+        if (!QuitRequested()) {
+          Attempt(errors[g], [&] { temporaries[g] = Textures[g]->TxWriteTemporary(files[g]); });
+          finished.fetch_add(1);
+        }
+        const std::lock_guard<std::mutex> lock(placing);
+        done[g] = 1;
+        placeInOrder();
       },
       [&] {
         if (PB) PB->SetValue(finished.load());
       },
       50);
-  // Into place in group order. Files written side by side share the disk, so a later file may
-  // have taken the room an earlier one needed: after a file that found no room the later ones
-  // give theirs back and are written again on their own, as one file after the other would have.
-  bool roomRanOut = false;
-  for (std::size_t g = 0; g < count; ++g) {
-    if (temporaries[g] && roomRanOut) {
-      again[g] = 1;
-      temporaries[g] = TTemporaryFile();  // its room goes back
-    } else if (temporaries[g]) {
-      Attempt(errors[g], [&] {
-        TTxClass::TxMoveIntoPlace(files[g], std::move(temporaries[g]));
-        written[g] = 1;
-      });
-    }
-    if (ShortOf(errors[g]) == TShortOf::Room) roomRanOut = true;
-  }
   // Side by side, every file being written holds its picture and its disk space at the same time.
   // A file that found no memory or no room is tried once more on its own, in group order, as one
   // file after the other would have written it: a machine with little to spare saves what it saved

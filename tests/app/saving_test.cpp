@@ -141,14 +141,16 @@ TEST_F(Saving, ASaveOfFortyGroupsOntoAFullDiskNamesEveryFileInABoxThatFits) {
 
   SetMessageBoxResponder(nullptr);
   struct Seen {
-    QString text, details, listed;
+    QString text, listed;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool listScrolls = false;
     int height = 0;
     QPixmap picture;
   } seen;
   const auto answer = WhenModal([&seen](QDialog& dialog) {
-    auto& box = dynamic_cast<QMessageBox&>(dialog);
+    auto* shown = qobject_cast<QMessageBox*>(&dialog);
+    ASSERT_NE(shown, nullptr) << "not a message box";
+    QMessageBox& box = *shown;
     seen.text = box.text();
     seen.icon = box.icon();
     for (QAbstractButton* button : box.findChildren<QAbstractButton*>())
