@@ -18,6 +18,7 @@
 #include "app/property_dlg.h"
 #include "app/source_pane.h"
 #include "app/texture_dlg.h"
+#include "app/texture_save_report.h"
 #include "bake/sources.h"
 #include "bake/texture_files.h"
 #include "bake/texture_set.h"
@@ -44,17 +45,6 @@ int TagOf(const QAction* action) { return action->data().toInt(); }
 
 std::string FileNameOnly(const std::string& path) {
   return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
-}
-
-// The first file that could not be saved and why, how many more failed, then the rename report of
-// the files that were written (which it empties).
-std::string SaveFailuresText(const std::vector<TTxSaveFailure>& failures) {
-  std::string text = FileErrorText(failures[0].Error, failures[0].FileName);
-  if (const std::size_t more = failures.size() - 1; more > 0)
-    text += "\r\n" + std::to_string(more) + (more == 1 ? " more file" : " more files") + " could not be saved.";
-  if (!FileNameNewMsg.empty()) text += "\r\n\r\n" + FileNameNewMsg;
-  FileNameNewMsg.clear();
-  return text;
 }
 
 }  // namespace
@@ -264,9 +254,10 @@ void TMainFrm::AcTextureSaveExecute() {
     RunBusy([&] { failures = TxSaveToFile(name); });
   }
   if (!failures.empty()) {
-    // Nobody may believe a texture is on disk when it is not: one box names what failed and why,
-    // and where the files that were written went when their names had to change.
-    ShowMessageBox(this, TMessageKind::Error, "The texture could not be saved: " + SaveFailuresText(failures));
+    // Nobody may believe a texture is on disk when it is not: one box names every file that failed
+    // and why, and where the files that were written went when their names had to change.
+    const TTextureSaveReport report = TextureSaveReport(failures, std::size_t(TxCount));
+    ShowMessageBox(this, TMessageKind::Error, report.Text, report.Details);
     return;
   }
   FileNameNewDlg();

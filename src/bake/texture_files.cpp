@@ -1,25 +1,45 @@
 #include "bake/texture_files.h"
 
 #include <atomic>
+#include <mutex>
 #include <cstdio>
 #include <new>
 #include <utility>
 
 #include "bake/texture_set.h"
 #include "imaging/file_names.h"
+#include "platform/file_stream.h"
 #include "platform/path_text.h"
 #include "platform/quit_request.h"
 #include "platform/thread_pool.h"
 
 namespace {
 
-bool IsOutOfMemory(const std::exception_ptr& error) {
+// What a file that failed found too little of: memory, which the files being written give back when
+// they are done, or room on the disk, which they give back with their temporary files.
+enum class TShortOf { Nothing, Memory, Room };
+
+TShortOf ShortOf(const std::exception_ptr& error) {
+  if (!error) return TShortOf::Nothing;
   try {
     std::rethrow_exception(error);
   } catch (const std::bad_alloc&) {
-    return true;
+    return TShortOf::Memory;
+  } catch (const FileError& e) {
+    return e.NoRoom() ? TShortOf::Room : TShortOf::Nothing;
   } catch (...) {
-    return false;
+    return TShortOf::Nothing;
+  }
+}
+
+// Runs step for one file; what it throws becomes the file's error.
+template <class Step>
+void Attempt(std::exception_ptr& error, Step&& step) {
+  error = nullptr;
+  try {
+    step();
+  } catch (...) {
+    error = std::current_exception();
   }
 }
 
@@ -49,36 +69,57 @@ std::vector<TTxSaveFailure> TxSaveToFile(std::string& FileName, ProgressBar* PB)
   std::vector<TTxFile> files = ChooseFileNames(FileName);
   const std::size_t count = files.size();
   std::vector<std::exception_ptr> errors(count);
-  std::vector<char> written(count, 0);
+  std::vector<TTemporaryFile> temporaries(count);
+  std::vector<char> done(count, 0), written(count, 0), again(count, 0);
   std::atomic<int> finished{0};
+  // Files go into place in group order, each as soon as it and every file before it are done.
+  // Files written side by side share the disk, so a later file may have taken the room an earlier
+  // one needed: after a file that found no room the later ones give theirs back and are written
+  // again on their own below, as one file after the other would have written them.
+  std::mutex placing;
+  std::size_t nextToPlace = 0;
+  bool roomRanOut = false;
+  const auto placeInOrder = [&] {
+    for (; nextToPlace < count && done[nextToPlace]; ++nextToPlace) {
+      const std::size_t g = nextToPlace;
+      if (temporaries[g] && roomRanOut) {
+        again[g] = 1;
+        temporaries[g] = TTemporaryFile();  // its room goes back
+      } else if (temporaries[g]) {
+        Attempt(errors[g], [&] {
+          TTxClass::TxMoveIntoPlace(files[g], std::move(temporaries[g]));
+          written[g] = 1;
+        });
+      }
+      if (ShortOf(errors[g]) == TShortOf::Room) roomRanOut = true;
+    }
+  };
   if (PB) {
     PB->SetMax(double(count));
     PB->SetValue(0);
   }
-  const auto writeFile = [&](std::size_t g) {
-    errors[g] = nullptr;
-    try {
-      written[g] = Textures[g]->TxWriteFile(files[g]);
-    } catch (...) {
-      errors[g] = std::current_exception();
-    }
-  };
   ParallelFor(
       count,
       [&](std::size_t g) {
-        if (QuitRequested()) return;
-        writeFile(g);
-        finished.fetch_add(1);
+        if (!QuitRequested()) {
+          Attempt(errors[g], [&] { temporaries[g] = Textures[g]->TxWriteTemporary(files[g]); });
+          finished.fetch_add(1);
+        }
+        const std::lock_guard<std::mutex> lock(placing);
+        done[g] = 1;
+        placeInOrder();
       },
       [&] {
         if (PB) PB->SetValue(finished.load());
       },
       50);
-  // Side by side, every file being written holds its picture at the same time. A file that found
-  // no memory for its picture is tried once more on its own, as one file after the other would
-  // have written it: a machine with little memory to spare saves what it saved before.
+  // Side by side, every file being written holds its picture and its disk space at the same time.
+  // A file that found no memory or no room is tried once more on its own, in group order, as one
+  // file after the other would have written it: a machine with little to spare saves what it saved
+  // before.
   for (std::size_t g = 0; g < count; ++g)
-    if (errors[g] && IsOutOfMemory(errors[g]) && !QuitRequested()) writeFile(g);
+    if ((again[g] || ShortOf(errors[g]) != TShortOf::Nothing) && !QuitRequested())
+      Attempt(errors[g], [&] { written[g] = Textures[g]->TxWriteFile(files[g]); });
   if (TxCount == 1) FileName = files[0].Chosen;
   std::vector<TTxSaveFailure> failures;
   for (std::size_t g = 0; g < count; ++g) {

@@ -18,12 +18,16 @@ struct TTxSaveFailure {
 // Each file gets a free name and its format from the extension (TTxClass::TxToFile).
 //
 // Every name is chosen first, in group order, exactly as one file after the other would have them;
-// then the files are made and written side by side on the pool threads, no more at once than it
-// has threads; a file that found no memory for its picture there is tried once more on its own
-// afterwards. Each file that can be written is written, whatever became of the others; the rename
-// report (FileNameNewMsg) gets the lines of the written files in group order, and the result lists
-// the others in group order. Once QuitRequested() no further file is started: the files being
-// written are finished and the rest is left out, not counted as failed.
+// then the files are made and written under temporary names side by side on the pool threads, no
+// more at once than it has threads, and put in place in group order, each as soon as it and the
+// files before it are done. A file that found no memory for its picture or no room on the disk
+// there is tried once more on its own afterwards, in group order; after one that found no room, the
+// later files are not put in place but written again on their own as well, so that the save writes
+// at least what one file after the other writes. Each file that can be written is written, whatever
+// became of the others, and no file under its name is ever partial: a file that fails leaves
+// nothing behind. The rename report (FileNameNewMsg) gets the lines of the written files in group
+// order, and the result lists the others in group order. Once QuitRequested() no further file is
+// started: the files being written are finished and the rest is left out, not counted as failed.
 //
 // PB (may be null), from the calling thread: maximum the number of files, then the files finished.
 // Nothing may change the textures meanwhile; reading them (the viewport's preview) may go on.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #include "platform/file_stream.h"
 #include "platform/image_codec.h"
@@ -66,7 +67,7 @@ void RetractReportLine(std::string& report, const std::string& name) {
 }
 
 [[noreturn]] void FailWrite(const std::string& path, const std::error_code& ec) {
-  throw FileError("Cannot write file \"" + path + "\": " + ec.message());
+  throw FileError("Cannot write file \"" + path + "\": " + ec.message(), ec.value());
 }
 
 // Moves temp onto name only when nothing is there; false when the name is taken. A hard link
@@ -154,45 +155,74 @@ void FileNameNewDlg() {
   FileNameNewMsg.clear();
 }
 
-bool WriteToFreeName(std::string& Name, const std::string& Ext,
-                     const std::function<bool(const std::string& path)>& write, std::string& Report) {
-  const std::string temp = TempNameFor(Name, Ext);
-  FileStream reserved;
-  try {
-    reserved = FileStream::Create(temp, true);  // exclusive: the temporary name is ours alone
-  } catch (const FileError& e) {
-    throw FileError(NamedAs(e, temp, Name));
+TTemporaryFile::TTemporaryFile(TTemporaryFile&& other) noexcept
+    : path_(std::exchange(other.path_, {})), ext_(std::move(other.ext_)) {}
+
+TTemporaryFile& TTemporaryFile::operator=(TTemporaryFile&& other) noexcept {
+  if (this != &other) {
+    TTemporaryFile dropped(std::move(*this));
+    path_ = std::exchange(other.path_, {});
+    ext_ = std::move(other.ext_);
   }
-  const auto removeTemp = [&temp] {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-  };
+  return *this;
+}
+
+TTemporaryFile::~TTemporaryFile() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  fs::remove(path_, ignored);
+}
+
+namespace {
+
+// Runs step; its errors leave with every mention of the temporary file replaced by Name.
+template <class Step>
+auto NamingTheSavedFile(const std::string& temp, const std::string& Name, Step&& step) {
   try {
+    return step();
+  } catch (const FileError& e) {
+    throw FileError(NamedAs(e, temp, Name), e.Code());
+  } catch (const ImageCodecError& e) {
+    throw ImageCodecError(NamedAs(e, temp, Name));
+  }
+}
+
+}  // namespace
+
+TTemporaryFile WriteTemporaryFile(const std::string& Name, const std::string& Ext,
+                                  const std::function<bool(const std::string& path)>& write) {
+  const std::string temp = TempNameFor(Name, Ext);
+  return NamingTheSavedFile(temp, Name, [&] {
+    FileStream reserved = FileStream::Create(temp, true);  // exclusive: the temporary name is ours alone
+    TTemporaryFile file(temp, Ext);
     reserved.Close();
-    if (!write(temp)) {
-      removeTemp();
-      return false;
-    }
+    if (!write(temp)) return TTemporaryFile();
+    return file;
+  });
+}
+
+void MoveToFreeName(TTemporaryFile&& File, std::string& Name, std::string& Report) {
+  TTemporaryFile file(std::move(File));  // removed if it cannot be moved
+  NamingTheSavedFile(file.Path(), Name, [&] {
     if (FileOverWrite) {
       std::error_code ec;
-      fs::rename(temp, Name, ec);
+      fs::rename(file.Path(), Name, ec);
       if (ec) FailWrite(Name, ec);
-      return true;
+    } else {
+      while (!MoveNoReplace(file.Path(), Name)) {
+        // Someone took the name since it was chosen: go on to the next free one.
+        RetractReportLine(Report, Name);
+        FileNameNew(Name.substr(0, Name.size() - file.Ext().size()), file.Ext(), Name, Report);
+      }
     }
-    while (!MoveNoReplace(temp, Name)) {
-      // Someone took the name since it was chosen: go on to the next free one.
-      RetractReportLine(Report, Name);
-      FileNameNew(Name.substr(0, Name.size() - Ext.size()), Ext, Name, Report);
-    }
-    return true;
-  } catch (const FileError& e) {
-    removeTemp();
-    throw FileError(NamedAs(e, temp, Name));
-  } catch (const ImageCodecError& e) {
-    removeTemp();
-    throw ImageCodecError(NamedAs(e, temp, Name));
-  } catch (...) {
-    removeTemp();
-    throw;
-  }
+  });
+  file.Release();
+}
+
+bool WriteToFreeName(std::string& Name, const std::string& Ext,
+                     const std::function<bool(const std::string& path)>& write, std::string& Report) {
+  TTemporaryFile file = WriteTemporaryFile(Name, Ext, write);
+  if (!file) return false;
+  MoveToFreeName(std::move(file), Name, Report);
+  return true;
 }

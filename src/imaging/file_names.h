@@ -9,6 +9,7 @@
 // it is written and join FileNameNewMsg only once it is on disk (RenameReportAdd).
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/path_text.h"
 
@@ -40,3 +41,33 @@ void FileNameNewDlg();
 bool WriteToFreeName(std::string& Name, const std::string& Ext,
                      const std::function<bool(const std::string& path)>& write,
                      std::string& Report = FileNameNewMsg);
+
+// A written file under its temporary name, not yet in place: removed when it is dropped, unless
+// MoveToFreeName moved it. Empty when nothing was written.
+class TTemporaryFile {
+ public:
+  TTemporaryFile() = default;
+  TTemporaryFile(std::string path, std::string ext) : path_(std::move(path)), ext_(std::move(ext)) {}
+  TTemporaryFile(TTemporaryFile&& other) noexcept;
+  TTemporaryFile& operator=(TTemporaryFile&& other) noexcept;
+  TTemporaryFile(const TTemporaryFile&) = delete;
+  TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+  ~TTemporaryFile();
+
+  explicit operator bool() const { return !path_.empty(); }
+  const std::string& Path() const { return path_; }
+  const std::string& Ext() const { return ext_; }
+  // Forgets the file without removing it (it has been moved into place).
+  void Release() { path_.clear(); }
+
+ private:
+  std::string path_;
+  std::string ext_;
+};
+
+// WriteToFreeName in two steps, for files written side by side and put in place in an order of the
+// caller's: WriteTemporaryFile writes the file (empty when write returned false), MoveToFreeName
+// moves it onto Name, or on to the next free name. Errors as WriteToFreeName's, naming Name.
+TTemporaryFile WriteTemporaryFile(const std::string& Name, const std::string& Ext,
+                                  const std::function<bool(const std::string& path)>& write);
+void MoveToFreeName(TTemporaryFile&& File, std::string& Name, std::string& Report = FileNameNewMsg);

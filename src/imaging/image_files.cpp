@@ -65,7 +65,7 @@ void VeBmpFlip(int Mode, Bitmap& bmp, Bitmap& Preview) {
 int BitmapToFile(std::string& FileName, const Bitmap& bmp) {
   std::string report;
   BitmapFileName(FileName, report);
-  BitmapWrite(FileName, bmp, report);
+  MoveToFreeName(BitmapWriteTemporary(FileName, bmp), FileName, report);
   RenameReportAdd(FileNameNewMsg, report);
   return 0;
 }
@@ -76,7 +76,7 @@ void BitmapFileName(std::string& FileName, std::string& Report) {
   FileNameNew(base, IsPngName(FileName) ? ".png" : ".tga", FileName, Report);
 }
 
-void BitmapWrite(std::string& FileName, const Bitmap& bmp, std::string& Report) {
+TTemporaryFile BitmapWriteTemporary(const std::string& FileName, const Bitmap& bmp) {
   const bool png = IsPngName(FileName);
   TFMXBitmapEx B(bmp.Width(), bmp.Height());
   B.Assign(bmp);
@@ -85,11 +85,8 @@ void BitmapWrite(std::string& FileName, const Bitmap& bmp, std::string& Report) 
   } else {
     B.Author = kSaveAuthor;
   }
-  WriteToFreeName(
-      FileName, png ? ".png" : ".tga",
-      [&B](const std::string& path) {
-        B.SaveToFileEx(path);
-        return true;
-      },
-      Report);
+  return WriteTemporaryFile(FileName, png ? ".png" : ".tga", [&B](const std::string& path) {
+    B.SaveToFileEx(path);
+    return true;
+  });
 }

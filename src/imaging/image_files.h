@@ -2,6 +2,7 @@
 // Loading and saving single images: sculpt maps, source images with their previews, templates.
 #include <string>
 
+#include "imaging/file_names.h"
 #include "platform/bitmap.h"
 
 // Loads the sculpt map FileName into bmp, its pixels as stored (an orientation tag does not move
@@ -20,9 +21,9 @@ void VeBmpFlip(int Mode, Bitmap& bmp, Bitmap& Preview);
 // name joins the rename report only once the file is written. Result 0; errors raise, FileName
 // then naming the file that could not be written.
 int BitmapToFile(std::string& FileName, const Bitmap& bmp);
-// BitmapToFile in two steps, for files chosen first and written later on another thread:
+// BitmapToFile in steps, for files chosen first and written later on another thread:
 // BitmapFileName makes FileName the free name to write (".png" in any case gives PNG with ".png",
-// anything else TGA with ".tga"), a changed name's line going to Report; BitmapWrite writes bmp
-// there (WriteToFreeName, which may move on to the next free name and changes Report then).
+// anything else TGA with ".tga"), a changed name's line going to Report; BitmapWriteTemporary
+// writes bmp as that kind into a temporary file beside it, which MoveToFreeName then puts in place.
 void BitmapFileName(std::string& FileName, std::string& Report);
-void BitmapWrite(std::string& FileName, const Bitmap& bmp, std::string& Report);
+TTemporaryFile BitmapWriteTemporary(const std::string& FileName, const Bitmap& bmp);

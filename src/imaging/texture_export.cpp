@@ -34,21 +34,28 @@ TTxFile TTxClass::TxFileName(const std::string& fn) {
 }
 
 bool TTxClass::TxWriteFile(TTxFile& file) const {
-  return NamedAllocation("the picture to save", [&] {
-    if (!file.Layered) return MeargedTxToFile(file.Path, file.Report);
-    const bool written = TxToFilePSD(file.Path, file.Report);
-    file.Chosen = file.Path;  // the layered file is the chosen one, wherever it had to go
-    return written;
-  });
-}
-
-bool TTxClass::MeargedTxToFile(std::string& fn, std::string& report) const {
-  const Bitmap B = MeargedBitmap32(false);
-  BitmapWrite(fn, B, report);
+  TTemporaryFile written = TxWriteTemporary(file);
+  if (!written) return false;
+  TxMoveIntoPlace(file, std::move(written));
   return true;
 }
 
-bool TTxClass::TxToFilePSD(std::string& fn, std::string& report) const {
+TTemporaryFile TTxClass::TxWriteTemporary(const TTxFile& file) const {
+  return NamedAllocation("the picture to save",
+                         [&] { return file.Layered ? TxToFilePSD(file.Path) : MeargedTxToFile(file.Path); });
+}
+
+void TTxClass::TxMoveIntoPlace(TTxFile& file, TTemporaryFile&& temporary) {
+  MoveToFreeName(std::move(temporary), file.Path, file.Report);
+  if (file.Layered) file.Chosen = file.Path;  // the layered file is the chosen one, wherever it had to go
+}
+
+TTemporaryFile TTxClass::MeargedTxToFile(const std::string& fn) const {
+  const Bitmap B = MeargedBitmap32(false);
+  return BitmapWriteTemporary(fn, B);
+}
+
+TTemporaryFile TTxClass::TxToFilePSD(const std::string& fn) const {
   int n = 1;
   for (const TTxLayer& layer : Tx)
     if (layer.b) ++n;
@@ -74,9 +81,8 @@ bool TTxClass::TxToFilePSD(std::string& fn, std::string& report) const {
   // Viewers and Texture > Open read the merged image: it is the texture as the merged export
   // writes it, without the grid, which stays a layer of its own.
   const Bitmap merged = MeargedBitmap32(false);
-  return WriteToFreeName(
-      fn, ExtractFileExt(fn),
-      [&PSD, &merged](const std::string& path) { return PSDLayerSave(path, PSD, merged); }, report);
+  return WriteTemporaryFile(fn, ExtractFileExt(fn),
+                            [&PSD, &merged](const std::string& path) { return PSDLayerSave(path, PSD, merged); });
 }
 
 bool TTxClass::TxFromFile(const std::string& fn, int i, std::string* error) {

@@ -14,6 +14,7 @@
 #include <array>
 #include <string>
 
+#include "imaging/file_names.h"
 #include "platform/bitmap.h"
 #include "platform/color.h"
 
@@ -71,6 +72,11 @@ class TTxClass {
   // report is left to the caller.
   static TTxFile TxFileName(const std::string& fn);
   bool TxWriteFile(TTxFile& file) const;
+  // TxWriteFile in two steps, for files put in place in an order of the caller's: TxWriteTemporary
+  // writes the texture into a temporary file beside file.Path (empty where TxWriteFile returns
+  // false), TxMoveIntoPlace puts it there. Both raise as TxWriteFile.
+  TTemporaryFile TxWriteTemporary(const TTxFile& file) const;
+  static void TxMoveIntoPlace(TTxFile& file, TTemporaryFile&& temporary);
   // Loads an image file stretched to TxWidth x TxWidth into layer i and marks it in use. False,
   // with the layer unchanged, for i outside 0..6 and for a file that gives no image (missing,
   // unreadable, refused by its reader, without pixels) or for memory that cannot be had; error,
@@ -86,8 +92,8 @@ class TTxClass {
  private:
   // Draws the 32 x 32 texture grid onto Bmp (TxWidth x TxWidth) while MeshTexure is on.
   void GridDraw(Bitmap& Bmp) const;
-  bool MeargedTxToFile(std::string& fn, std::string& report) const;
-  bool TxToFilePSD(std::string& fn, std::string& report) const;
+  TTemporaryFile MeargedTxToFile(const std::string& fn) const;
+  TTemporaryFile TxToFilePSD(const std::string& fn) const;
 };
 
 // The colour of grid line k: red for multiples of 8, blue for other multiples of 4, black for

@@ -18,7 +18,7 @@
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
-  throw FileError(what + " \"" + path + "\": " + std::strerror(err));
+  throw FileError(what + " \"" + path + "\": " + std::strerror(err), err);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -28,6 +28,8 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+bool FileError::NoRoom() const { return code_ == ENOSPC || code_ == EDQUOT || code_ == EFBIG; }
 
 FileStream FileStream::OpenRead(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -8,7 +8,15 @@
 
 class FileError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // code: the system's error number (errno), 0 for a failure the system did not report.
+  explicit FileError(const std::string& what, int code = 0) : std::runtime_error(what), code_(code) {}
+  int Code() const { return code_; }
+  // The file system had no room for the data: the disk is full, the user's quota is used up, or
+  // the file would pass the size limit of the file system or of the process.
+  bool NoRoom() const;
+
+ private:
+  int code_;
 };
 
 class FileStream {

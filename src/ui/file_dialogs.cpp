@@ -85,12 +85,12 @@ bool TSaveDialog::Execute(QWidget* parent) {
                         FilterIndex);
 }
 
-void ShowMessageBox(QWidget* parent, TMessageKind kind, const std::string& text) {
+void ShowMessageBox(QWidget* parent, TMessageKind kind, const std::string& text, const std::string& details) {
   // A program asked to end (SIGTERM, SIGINT) is not held up by a box, also not by one that comes
   // before the main window is there to end it (a start-up warning).
   if (QuitRequested()) return;
   if (MessageResponder()) {
-    MessageResponder()(kind, text);
+    MessageResponder()(kind, details.empty() ? text : text + "\r\n\r\n" + details);
     return;
   }
   const QMessageBox::Icon icon = kind == TMessageKind::Error     ? QMessageBox::Critical
@@ -98,6 +98,7 @@ void ShowMessageBox(QWidget* parent, TMessageKind kind, const std::string& text)
                                                                  : QMessageBox::Information;
   QMessageBox box(icon, QStringLiteral("VELUNE4"), QString::fromStdString(text), QMessageBox::Ok,
                   parent);
+  if (!details.empty()) box.setDetailedText(QString::fromStdString(details));
   QTimer quitWatch;
   QObject::connect(&quitWatch, &QTimer::timeout, &box, [&box] {
     if (QuitRequested()) box.done(QMessageBox::Ok);

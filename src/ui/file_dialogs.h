@@ -46,11 +46,13 @@ class TSaveDialog {
 enum class TMessageKind { Warning, Error, Information };
 
 // Shows a modal message box with an OK button and returns when it is closed, or at once once the
-// program has been asked to end (QuitRequested).
-void ShowMessageBox(QWidget* parent, TMessageKind kind, const std::string& text);
+// program has been asked to end (QuitRequested). Details, when given, are shown on request below
+// the text, in a box that scrolls: for long lists that would make the box too tall.
+void ShowMessageBox(QWidget* parent, TMessageKind kind, const std::string& text, const std::string& details = {});
 
 // The seam: while a responder is set, dialogs and boxes are not shown; the responder answers
-// them instead (and sees what would have been shown). nullptr restores the real dialogs.
+// them instead (and sees what would have been shown: a box's details follow its text after an
+// empty line). nullptr restores the real dialogs.
 void SetFileDialogResponder(std::function<TFileDialogAnswer(const TFileDialogRequest&)> responder);
 void SetMessageBoxResponder(std::function<void(TMessageKind, const std::string&)> responder);
 

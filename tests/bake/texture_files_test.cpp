@@ -1,7 +1,10 @@
 // Saving the texture set: the names of a save of one file after the other, the files written side
-// by side; files that fail leave the others written; a quit request starts no further file.
+// by side; files that fail leave the others written and nothing of their own; a full disk keeps at
+// least what one file after the other writes; a quit request starts no further file.
 #include "bake/texture_files.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -15,6 +18,7 @@
 #include "platform/thread_pool.h"
 #include "support/file_size_limit.h"
 #include "support/memory_limit.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -133,6 +137,50 @@ TEST_F(TextureFiles, FilesThatFailLeaveTheOthersWrittenAndNamed) {
   EXPECT_EQ(FileNameNewMsg, Line("t-01_001.png"));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"t-00.png", "t-01.png", "t-01_001.png", "t-02.png", "t-03.png"}));
   EXPECT_EQ(Load(dir.File("t-03.png")), Textures[3]->MeargedBitmap32(false));
+  // Each written file is whole: the bytes of a save onto a disk with room.
+  TempDir unlimited;
+  chosen = unlimited.File("t.png");
+  ASSERT_TRUE(TxSaveToFile(chosen).empty());
+  const std::pair<const char*, const char*> same[] = {
+      {"t-00.png", "t-00.png"}, {"t-01_001.png", "t-01.png"}, {"t-03.png", "t-03.png"}};
+  for (const auto& [limitedName, unlimitedName] : same)
+    EXPECT_EQ(ReadTextFile(dir.File(limitedName)), ReadTextFile(unlimited.File(unlimitedName))) << limitedName;
+}
+
+// A disk with room for one 2048 TGA. Side by side the four files share the room, and any of them
+// may be the one that fits; one file after the other writes the first. So does the save, every time.
+TEST_F(TextureFiles, OntoADiskWithRoomForOneFileTheFirstIsWrittenEveryTime) {
+  std::string disk;
+  if (!OnSmallDisk(24 << 20, disk)) return;
+  TxWidth = 2048;
+  MakeTextures(4, std::vector<bool>(4, true));
+  SetThreadCount(4);
+  TempDir unlimited;
+  std::string chosen = unlimited.File("t.tga");
+  ASSERT_TRUE(TxSaveToFile(chosen).empty());
+  const std::string first = ReadTextFile(unlimited.File("t-00.tga"));
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    SCOPED_TRACE(attempt);
+    chosen = disk + "/t.tga";
+    const std::vector<TTxSaveFailure> failures = TxSaveToFile(chosen);
+    ASSERT_EQ(failures.size(), 3u);
+    for (int g = 1; g <= 3; ++g) {
+      const TTxSaveFailure& failure = failures[std::size_t(g - 1)];
+      EXPECT_EQ(failure.FileName, disk + "/t-0" + std::to_string(g) + ".tga");
+      try {
+        std::rethrow_exception(failure.Error);
+      } catch (const FileError& e) {
+        EXPECT_EQ(e.Code(), ENOSPC) << e.what();
+      } catch (...) {
+        ADD_FAILURE() << "not a file error";
+      }
+    }
+    std::vector<std::string> entries;
+    for (const auto& e : std::filesystem::directory_iterator(disk)) entries.push_back(e.path().filename().string());
+    EXPECT_EQ(entries, std::vector<std::string>{"t-00.tga"});
+    EXPECT_TRUE(ReadTextFile(disk + "/t-00.tga") == first);
+    std::filesystem::remove(disk + "/t-00.tga");
+  }
 }
 
 // Side by side, every file being written holds its picture at once: with room for one picture at a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -128,15 +129,16 @@ TEST_F(FileNames, FailedWriteLeavesNothingAndKeepsTheOldFile) {
   std::string name;
   FileNameNew(dir.File("tex"), ".png", name);
   // The writers' errors name the file they write, the temporary one: they reach the caller
-  // naming the file being saved, with their kind kept.
+  // naming the file being saved, with their kind and the system's error number kept.
   try {
     WriteToFreeName(name, ".png", [](const std::string& path) -> bool {
       WriteTextFile(path, "half");
-      throw FileError("Cannot write file \"" + path + "\": disk full");
+      throw FileError("Cannot write file \"" + path + "\": disk full", ENOSPC);
     });
     FAIL() << "no error";
   } catch (const FileError& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot write file \"" + name + "\": disk full");
+    EXPECT_EQ(e.Code(), ENOSPC);
   }
   try {
     WriteToFreeName(name, ".png", [](const std::string& path) -> bool {

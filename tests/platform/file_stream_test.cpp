@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -73,6 +74,8 @@ TEST_F(FileStreamTest, ErrorsNameThePath) {
     FAIL();
   } catch (const FileError& e) {
     EXPECT_NE(std::string(e.what()).find("missing.bin"), std::string::npos);
+    EXPECT_EQ(e.Code(), ENOENT);
+    EXPECT_FALSE(e.NoRoom());
   }
   EXPECT_THROW(FileStream::OpenRead(dir_.Path()), FileError);
   FileStream::Create(Path("x")).Close();
@@ -116,16 +119,19 @@ TEST_F(FileStreamTest, AtomicWriterFailsCleanlyInReadOnlyFolder) {
   EXPECT_THROW(AtomicFileWriter(Path("t.txt")), FileError);
 }
 
+// A full disk raises an error that says there was no room, so that a save can try again later.
 TEST_F(FileStreamTest, FullDiskLeavesNoFile) {
   if (!fs::exists("/dev/full")) GTEST_SKIP();
   FileStream full = FileStream::Create("/dev/full");
   char block[4096] = {};
-  EXPECT_THROW(
-      {
-        full.Write(block, sizeof block);
-        full.Close();
-      },
-      FileError);
+  try {
+    full.Write(block, sizeof block);
+    full.Close();
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.Code(), ENOSPC);
+    EXPECT_TRUE(e.NoRoom());
+  }
 }
 
 TEST_F(FileStreamTest, Folders) {
