@@ -30,6 +30,7 @@
 #include "imaging/image_files.h"
 #include "model/model_load.h"
 #include "platform/background_release.h"
+#include "platform/path_text.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "ui/busy_work.h"
@@ -64,11 +65,6 @@ class TStatusProgress : public ProgressBar {
 };
 
 namespace {
-
-// The file's name without its folder.
-std::string FileNameOnly(const std::string& path) {
-  return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
-}
 
 // The placement plane shows its source a few hundred pixels across: a copy no longer than this
 // looks the same there, where a full-size one (and the driver's texture of it) would hold a big
@@ -388,7 +384,8 @@ bool TMainFrm::FileOpenObject(const std::string& FileName) {
     // A file that gave no model has said why; the sphere standing in for it is simply not shown.
     if (gotModel)
       ShowMessageBox(this, TMessageKind::Error,
-                     TexturesMemoryText(TxWidth, model.Count) + "; \"" + FileNameOnly(FileName) + "\" was not opened.");
+                     TexturesMemoryText(TxWidth, model.Count) + "; \"" + ExtractFileName(FileName) +
+                         "\" was not opened.");
     return false;
   }
   CSOrg = std::move(model);
@@ -397,7 +394,7 @@ bool TMainFrm::FileOpenObject(const std::string& FileName) {
   ++modelVersion_;
   TxOfZmInitAll();
   // A file that gave no model is not named: the default sphere shows, as at start-up.
-  ScName = gotModel ? FileNameOnly(FileName) : std::string();
+  ScName = gotModel ? ExtractFileName(FileName) : std::string();
   CaptionUpdate();
   isUpdateImage1 = true;
   isUpdateModel = true;
@@ -415,6 +412,6 @@ void TMainFrm::SourceOpen(const std::string& FileName) {
   ++sourceGeneration_;
   isUpdateImage1 = true;
   isUpdateTexture = true;
-  SrName = FileNameOnly(FileName);
+  SrName = ExtractFileName(FileName);
   CaptionUpdate();
 }

@@ -2,7 +2,6 @@
 // ticked.
 #include <QAction>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <exception>
@@ -24,6 +23,7 @@
 #include "bake/texture_set.h"
 #include "imaging/file_names.h"
 #include "imaging/image_files.h"
+#include "platform/path_text.h"
 #include "settings/settings.h"
 #include "ui/busy_work.h"
 #include "ui/os_helpers.h"
@@ -42,10 +42,6 @@ const char* const kTextureSaveFilter = "PNG File|*.png|TGA File|*.tga|PSD File|*
 const char* const kTemplateSaveFilter = "PNG File|*.png|TGA File|*.tga";
 
 int TagOf(const QAction* action) { return action->data().toInt(); }
-
-std::string FileNameOnly(const std::string& path) {
-  return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
-}
 
 }  // namespace
 
@@ -236,7 +232,7 @@ void TMainFrm::AcTextureOpenExecute() {
     return;
   }
   TxLayerSet(ObjNum, Layer, std::move(image));
-  TxName = FileNameOnly(file);
+  TxName = ExtractFileName(file);
   CaptionUpdate();
   isUpdateTexture = true;
 }
@@ -261,7 +257,7 @@ void TMainFrm::AcTextureSaveExecute() {
     return;
   }
   FileNameNewDlg();
-  TxName = FileNameOnly(name);
+  TxName = ExtractFileName(name);
   CaptionUpdate();
 }
 
@@ -372,7 +368,7 @@ void TMainFrm::AcSourceSaveExecute() {
     return;
   }
   FileNameNewDlg();
-  SrName = FileNameOnly(name);
+  SrName = ExtractFileName(name);
   CaptionUpdate();
 }
 

@@ -1,12 +1,12 @@
 #include "app/texture_save_report.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <cctype>
 #include <utility>
 
 #include "imaging/file_names.h"
 #include "platform/error_text.h"
+#include "platform/path_text.h"
 
 namespace {
 
@@ -44,9 +44,9 @@ TTextureSaveReport TextureSaveReport(const std::vector<TTxSaveFailure>& failures
       const std::string reason = ReasonOf(failure);
       auto it = std::find_if(reasons.begin(), reasons.end(), [&](const auto& r) { return r.first == reason; });
       if (it == reasons.end()) it = reasons.insert(reasons.end(), {reason, {}});
-      it->second.push_back(QFileInfo(QString::fromStdString(failure.FileName)).fileName().toStdString());
+      it->second.push_back(ExtractFileName(failure.FileName));
     }
-    const std::string folder = QFileInfo(QString::fromStdString(failures[0].FileName)).path().toStdString();
+    const std::string folder = ExtractFileDir(failures[0].FileName);
     report.Text += std::to_string(failures.size()) + " of its " + std::to_string(fileCount) +
                    " files could not be written to \"" + folder + "\".";
     for (const auto& [reason, names] : reasons) {

@@ -74,8 +74,7 @@ int TxCreateFitting(int Count, std::span<const int> Widths) {
     TxFree();
     Textures.clear();
   }
-  WaitForBackgroundReleases();  // what an earlier change handed over is free to take as well
-  ReturnFreedMemoryNow();       // and the system counts it so
+  ReturnReleasedMemoryNow();  // what an earlier change handed over is free to take as well
   const TMachineMemory machine = MachineMemoryNow();
   const std::uint64_t freed = std::uint64_t(TxCount) * 7 * LayerBytes(wasWidth);
   for (const int width : Widths) {
@@ -92,10 +91,7 @@ int TxCreateFitting(int Count, std::span<const int> Widths) {
     TxCount = std::max(Count, 0);
     // The new layers are written only now, after the old ones; where they fit only in the old
     // ones' place, that place is given back first.
-    if (!TexturesFitMachine(machine, Count, width, 0)) {
-      WaitForBackgroundReleases();
-      ReturnFreedMemoryNow();
-    }
+    if (!TexturesFitMachine(machine, Count, width, 0)) ReturnReleasedMemoryNow();
     for (int g = 0; g < TxCount; ++g) Textures[std::size_t(g)]->LayerInitAll();
     return width;
   }

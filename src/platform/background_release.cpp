@@ -19,6 +19,16 @@ namespace {
 
 using background_release_detail::Held;
 
+// The C library keeps freed memory for the process's next allocations; after gigabytes of
+// textures or maps went, the system should have them back.
+void ReturnFreedMemoryNow() {
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_purge_allocator();
+#else
+  malloc_trim(0);
+#endif
+}
+
 // Freeing comes in bursts (a texture set, then its preview, then the maps of a bake): memory goes
 // back once the burst has been quiet this long, not after every piece.
 constexpr auto kQuietBeforeReturn = std::chrono::milliseconds(250);
@@ -130,10 +140,7 @@ void WaitForBackgroundReleases() { TheReleaser().Wait(); }
 
 void ReturnFreedMemorySoon() noexcept { TheReleaser().ReturnSoon(); }
 
-void ReturnFreedMemoryNow() noexcept {
-#if defined(__SANITIZE_ADDRESS__)
-  __sanitizer_purge_allocator();
-#else
-  malloc_trim(0);
-#endif
+void ReturnReleasedMemoryNow() {
+  WaitForBackgroundReleases();
+  ReturnFreedMemoryNow();
 }

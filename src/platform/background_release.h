@@ -58,9 +58,8 @@ struct ReleaseInBackgroundAtEnd {
 // it back to the system once freeing has been quiet for a quarter of a second after each release,
 // and after this call for what was freed elsewhere.
 void ReturnFreedMemorySoon() noexcept;
-// The same at once, on the calling thread: the C library keeps freed memory for the process's next
-// allocations, and the system counts it as in use until it is given back.
-void ReturnFreedMemoryNow() noexcept;
-
 // Returns when everything handed over before the call has been destroyed.
 void WaitForBackgroundReleases();
+// WaitForBackgroundReleases, then what was freed goes back to the system at once, on the calling
+// thread, so that the system's figures count it as free.
+void ReturnReleasedMemoryNow();

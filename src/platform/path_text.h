@@ -5,6 +5,11 @@
 // The extension from the last dot of the file name, the dot included; empty when there is no dot
 // or the last dot lies in a folder name.
 std::string ExtractFileExt(const std::string& FileName);
+// The file name without its folder: what follows the last "/" (all of it when there is none).
+std::string ExtractFileName(const std::string& FileName);
+// The folder of the file, without a closing "/": "/" for a file at the root, "." when there is no
+// folder in it.
+std::string ExtractFileDir(const std::string& FileName);
 
 // ASCII letters lower-cased; other bytes (UTF-8 included) are kept.
 std::string LowerCaseAscii(std::string text);

@@ -240,7 +240,12 @@ TEST_F(FileNames, OverWriteReplacesAFileTakenMeanwhile) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"tex.tga"});
 }
 
-TEST(FileNameParts, ExtensionAndLowerCase) {
+TEST(FileNameParts, ExtensionNameFolderAndLowerCase) {
+  EXPECT_EQ(ExtractFileName("/d/x/tex.png"), "tex.png");
+  EXPECT_EQ(ExtractFileName("tex.png"), "tex.png");
+  EXPECT_EQ(ExtractFileDir("/d/x/tex.png"), "/d/x");
+  EXPECT_EQ(ExtractFileDir("/tex.png"), "/");
+  EXPECT_EQ(ExtractFileDir("tex.png"), ".");
   EXPECT_EQ(ExtractFileExt("/d/tex.Png"), ".Png");
   EXPECT_EQ(ExtractFileExt("/d/a.b.psd"), ".psd");
   EXPECT_EQ(ExtractFileExt("/d.x/tex"), "");
