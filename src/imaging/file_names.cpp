@@ -26,19 +26,8 @@ bool PathTaken(const std::string& path) {
   return type != fs::file_type::not_found && type != fs::file_type::none;
 }
 
-std::string FileNamePart(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string ReportLine(const std::string& name) {
-  return "File name was renamed to \"" + FileNamePart(name) + "\".";
+  return "File name was renamed to \"" + ExtractFileName(name) + "\".";
 }
 
 // The counter of a base ending in "_" and three decimal digits, or -1.
@@ -113,7 +102,7 @@ std::string TempNameFor(const std::string& name, const std::string& ext) {
   const std::uint64_t tag = (std::uint64_t(rd()) << 32) ^ rd();
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(tag));
-  return FolderOf(name) + "/." + hex + ".tmp" + ext;
+  return ExtractFileDir(name) + "/." + hex + ".tmp" + ext;
 }
 
 }  // namespace

@@ -13,18 +13,13 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/path_text.h"
 #include "platform/thread_pool.h"
 
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
   throw FileError(what + " \"" + path + "\": " + std::strerror(err), err);
-}
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -156,7 +151,7 @@ AtomicFileWriter::AtomicFileWriter(std::string target_path)
   for (int attempt = 0;; ++attempt) {
     char tag[16];
     std::snprintf(tag, sizeof tag, "%08x", unsigned(rd()));
-    temp_ = FolderOf(target_) + "/." + base + "." + tag + ".tmp";
+    temp_ = ExtractFileDir(target_) + "/." + base + "." + tag + ".tmp";
     const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       // Its errors name the file it becomes: the temporary name means nothing to anyone.
