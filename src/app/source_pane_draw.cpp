@@ -62,6 +62,12 @@ struct DepthMapRelease {
 // A running bake owns the depth-map globals.
 bool BakeRunning() { return DrawDlg && DrawDlg->Busy(); }
 
+// The model version and direction SilhouetteBitmap was drawn for; none while it is new.
+struct SilhouetteOf {
+  unsigned long long model = 0;
+  int dir = -1;
+} silhouetteDrawn;
+
 }  // namespace
 
 void PreDisp(TImageControl& Image) {
@@ -160,15 +166,12 @@ void GDIVeBmpRectDisp(Canvas& C) {
 void VeBmpDisp(const TOBJStates& CS, TImageControl& Image, unsigned long long ModelVersion) {
   PreDisp(Image);
   // While a bake runs the pane shows the silhouette it drew last.
-  static struct {
-    unsigned long long model = 0;
-    int dir = -1;
-  } drawn;
-  const bool current = ModelVersion != 0 && drawn.model == ModelVersion && drawn.dir == VeDir;
+  const bool current =
+      ModelVersion != 0 && silhouetteDrawn.model == ModelVersion && silhouetteDrawn.dir == VeDir;
   if (!current && !BakeRunning()) {
-    drawn = {0, -1};  // a build that throws leaves no claim behind
+    silhouetteDrawn = {};  // a build that throws leaves no claim behind
     ObjBmp(CS, SilhouetteBitmap, kSilhouetteDW, kSilhouetteWidth);
-    drawn = {ModelVersion, VeDir};
+    silhouetteDrawn = {ModelVersion, VeDir};
   }
   SizePanePicture(Image);
   Bitmap& picture = Image.Picture();
@@ -202,6 +205,7 @@ void VeBmpCreate() {
   }
   VeBmpInitAll();
   SilhouetteBitmap.SetSize(kSilhouetteWidth, kSilhouetteWidth);
+  silhouetteDrawn = {};
 }
 
 void VeBmpFree() {
