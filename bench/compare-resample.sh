@@ -12,10 +12,12 @@ export VIPS_CONCURRENCY=1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Four noise bands, 8 bits, opaque enough alpha does not matter to either program.
-for b in 0 1 2 3; do vips gaussnoise "$tmp/g$b.v" 4096 4096 --mean 128 --sigma 64; done
-vips bandjoin "$tmp/g0.v $tmp/g1.v $tmp/g2.v $tmp/g3.v" "$tmp/g.v"
-vips cast "$tmp/g.v" "$tmp/4096.v" uchar
+# Three noise bands, 8 bits, and an opaque alpha band: both programs resample the four bands
+# alike (ours weighs colours by alpha only where the alpha varies).
+for b in 0 1 2; do vips gaussnoise "$tmp/g$b.v" 4096 4096 --mean 128 --sigma 64; done
+vips bandjoin "$tmp/g0.v $tmp/g1.v $tmp/g2.v" "$tmp/g.v"
+vips bandjoin_const "$tmp/g.v" "$tmp/ga.v" 255
+vips cast "$tmp/ga.v" "$tmp/4096.v" uchar
 vips copy "$tmp/4096.v" "$tmp/4096.png[compression=1]" --interpretation srgb
 vips extract_area "$tmp/4096.v" "$tmp/1024.v" 0 0 1024 1024
 vips copy "$tmp/1024.v" "$tmp/1024.png[compression=1]" --interpretation srgb
@@ -35,7 +37,7 @@ best() {
   echo "$b"
 }
 
-ours=$(VELUNE_RESAMPLE_IMAGES="$tmp" "$bench" --benchmark_filter='filter:5/' \
+ours=$(VELUNE_RESAMPLE_IMAGES="$tmp" "$bench" --benchmark_filter='filter:5/alpha:0' \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
   awk -F, '/_min"?,/ || /_median"?,/ {print $1, $3, $5}')
 

@@ -49,20 +49,27 @@ TAlphaColor TxGetPixel(const BitmapData& Src, const TSourcePlacement& P, double 
   const std::uint8_t* p10 = ax != 0 ? Src.PixelAt(ix + 1, iy) : p00;
   const std::uint8_t* p01 = ay != 0 ? Src.PixelAt(ix, iy + 1) : p00;
   const std::uint8_t* p11 = ax != 0 && ay != 0 ? Src.PixelAt(ix + 1, iy + 1) : p00;
+  // The bilinear mix of value(pixel) over the pixels read.
+  const auto mix = [&](auto&& value) -> double {
+    if (ax == 0 && ay == 0) return value(p00);
+    if (ax == 0) return (1 - ay) * value(p00) + ay * value(p01);
+    if (ay == 0) return (1 - ax) * value(p00) + ax * value(p10);
+    return (1 - ax) * (1 - ay) * value(p00) + ax * (1 - ay) * value(p10) + (1 - ax) * ay * value(p01) +
+           ax * ay * value(p11);
+  };
+  const auto half_up = [](double v) { return std::uint8_t(std::trunc(v + 0.5)); };  // v stays within 0..255
+  const double alpha = mix([](const std::uint8_t* p) { return p[3]; });
+  // Pixels of differing alpha mix their colours weighted by alpha, so that a transparent pixel's
+  // colour does not show at a soft edge; where the alphas agree the weights cancel.
+  const bool weighted = p00[3] != p10[3] || p00[3] != p01[3] || p00[3] != p11[3];
   std::uint8_t out[4];
-  for (int ch = 0; ch < 4; ++ch) {
-    double value;
-    if (ax == 0 && ay == 0)
-      value = p00[ch];
-    else if (ax == 0)
-      value = (1 - ay) * p00[ch] + ay * p01[ch];
-    else if (ay == 0)
-      value = (1 - ax) * p00[ch] + ax * p10[ch];
+  for (int ch = 0; ch < 3; ++ch) {
+    if (!weighted)
+      out[ch] = half_up(mix([ch](const std::uint8_t* p) { return p[ch]; }));
     else
-      value = (1 - ax) * (1 - ay) * p00[ch] + ax * (1 - ay) * p10[ch] + (1 - ax) * ay * p01[ch] +
-              ax * ay * p11[ch];
-    out[ch] = std::uint8_t(std::trunc(value + 0.5));  // half up; the mix stays within 0..255
+      out[ch] = alpha > 0 ? half_up(mix([ch](const std::uint8_t* p) { return p[ch] * p[3]; }) / alpha) : 0;
   }
+  out[3] = half_up(alpha);
   return RGBAToColor32(out[0], out[1], out[2], out[3]);
 }
 

@@ -23,7 +23,8 @@ void VELUNEBmpToBitmap(const TVELUNEBmp& Buf, Bitmap& Bmp);
 
 // The source colour at view-plane position (u, v) under placement P, bilinear between the four
 // nearest pixels (a zero fraction never reads the neighbour), each channel rounded half up; 0
-// outside the placement, for an empty source and for a placement of size 0.
+// outside the placement, for an empty source and for a placement of size 0. The colour is
+// straight: where the pixels' alphas differ, their colours weigh by alpha as well.
 TAlphaColor TxGetPixel(const BitmapData& Src, const TSourcePlacement& P, double u, double v);
 
 // The projection stage: for every group, layer VeDir of Textures[g] is cleared to alpha 0, marked

@@ -17,8 +17,8 @@ constexpr TAlphaColor RGBAToColor32(std::uint8_t r, std::uint8_t g, std::uint8_t
 
 // Pads transparent pixels so texture seams do not show: every pixel with alpha 0 that has
 // neighbours with alpha above 0 within two pixels (5 x 5 window, wrapping at the edges as the
-// texture repeats) gets their mean colour divided by alpha (c * 255 / a) and their mean alpha,
-// rounded half up. Pixels with alpha above 0 stay; all neighbours are read as before the call.
+// texture repeats) gets their mean colour and their mean alpha, rounded half up. Pixels with alpha
+// above 0 stay; all neighbours are read as before the call.
 void Bitmap32Blur(Bitmap& Bmp);
 // Bitmap32Blur twice in a row, the first pass into Work and the second back into Bmp. Work is
 // memory of the caller's of Bmp's byte count, whose content is overwritten: a stage padding many

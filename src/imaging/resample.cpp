@@ -4,6 +4,7 @@
 
 #include "imaging/resample_fast.h"
 #include "imaging/resample_kernel.h"
+#include "platform/premultiply.h"
 
 namespace {
 
@@ -61,7 +62,17 @@ void IEResampleIEBitmap(const Bitmap& src, Bitmap& dst, std::uint8_t filter) {
     dst.Assign(src);
   } else if (filter == 0) {
     IEBmpStretchEx(src, dst);
-  } else {
-    ResampleEx(src, dst, filter);
+  } else if (filter <= 11) {
+    ResampleWeightedByAlpha(src, dst, [filter](const Bitmap& s, Bitmap& d) { ResampleEx(s, d, filter); });
   }
+}
+
+void ResampleWeightedByAlpha(const Bitmap& src, Bitmap& dst,
+                             const std::function<void(const Bitmap&, Bitmap&)>& resample) {
+  if (UniformAlpha(src)) {
+    resample(src, dst);
+    return;
+  }
+  resample(PremultipliedCopy(src), dst);
+  Unpremultiply(dst);
 }

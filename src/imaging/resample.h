@@ -2,7 +2,14 @@
 // Resampling with the twelve numbered filters (0 nearest stretch, 1 triangle, 2 Hermite, 3 bell,
 // 4 B-spline, 5 Lanczos3, 6 Mitchell, 7 box, 8 linear, 9 fast linear, 10 area bilinear,
 // 11 area bicubic).
+//
+// Filters that mix neighbouring pixels (1 to 11) weigh each pixel's colour by its alpha: a picture
+// whose alpha varies is resampled from a premultiplied copy and turned back to straight colour
+// (premultiply.h), so the colour that a transparent pixel holds never bleeds into the visible ones.
+// A picture of one alpha throughout, every opaque one included, is resampled byte for byte as it
+// stands, without a copy.
 #include <cstdint>
+#include <functional>
 
 #include "platform/bitmap.h"
 
@@ -18,3 +25,8 @@ void FMXResample(Bitmap& bmp, int width, int height, std::uint8_t filter);
 // Fills dst, which already has its final size, from src: a plain copy when the sizes are equal,
 // otherwise the resampler of the filter number. A filter number above 11 draws nothing.
 void IEResampleIEBitmap(const Bitmap& src, Bitmap& dst, std::uint8_t filter);
+
+// resample(src, dst), which fills every pixel of dst (already of its final size, not src) by
+// mixing the four bytes of neighbouring pixels alike, weighted by alpha as above.
+void ResampleWeightedByAlpha(const Bitmap& src, Bitmap& dst,
+                             const std::function<void(const Bitmap&, Bitmap&)>& resample);

@@ -2,9 +2,10 @@
 // A 32-bit bitmap in memory: the engine's picture type.
 //
 // Each pixel is 4 bytes R, G, B, A (see color.h); rows follow each other without padding, so the
-// pitch is 4 x width. Whether the colour bytes are premultiplied by alpha is up to whoever wrote
-// them: images loaded through the framework codecs are premultiplied, the TGA/PSD codecs copy bytes
-// as they stand and the bakes write straight colour. A bitmap may be 0 x 0.
+// pitch is 4 x width. The colour is straight, never premultiplied by alpha: what PNG, TGA and PSD
+// files store, what the codecs load and save and what the bakes blend. Code that hands pixels to a
+// library wanting premultiplied colour (the painter, the GPU) converts them there. A bitmap may be
+// 0 x 0.
 //
 // Not thread-safe: one thread at a time may change or map a bitmap for writing.
 #include <cstddef>

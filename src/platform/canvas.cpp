@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include "platform/premultiply.h"
+
 namespace {
 
 // A straight colour with its alpha scaled by opacity.
@@ -27,6 +29,21 @@ struct Canvas::Impl {
   double thickness = 1;
   TAlphaColor stroke = kColorBlack;
   TAlphaColor fill = kColorWhite;
+  // The last bitmap drawn in the scene, as the painter takes it: the bitmap itself, or its
+  // premultiplied copy. A bitmap drawn again, as a tile, is not looked at twice.
+  const std::uint8_t* drawnBits = nullptr;
+  int drawnWidth = 0, drawnHeight = 0;
+  Bitmap premultiplied;
+
+  const Bitmap& AsPremultiplied(const Bitmap& src) {
+    if (src.Bits() != drawnBits || src.Width() != drawnWidth || src.Height() != drawnHeight) {
+      premultiplied = SameWhenPremultiplied(src) ? Bitmap() : PremultipliedCopy(src);
+      drawnBits = src.Bits();
+      drawnWidth = src.Width();
+      drawnHeight = src.Height();
+    }
+    return premultiplied.IsEmpty() ? src : premultiplied;
+  }
 };
 
 Canvas::Canvas(Bitmap& target) : impl_(std::make_unique<Impl>(target)) {}
@@ -37,11 +54,15 @@ bool Canvas::BeginScene() {
   if (impl_->painter.isActive()) return true;
   Bitmap& t = impl_->target;
   if (t.IsEmpty()) return false;
-  // Painting goes straight into the bitmap's memory: the image does not own nor copy it.
+  // Painting goes straight into the bitmap's memory: the image does not own nor copy it. The
+  // painter works in premultiplied colour, so the bitmap holds that while the scene is open (its
+  // opaque and transparent black pixels, all there are in most targets, stay as they are).
+  Premultiply(t);
   impl_->image = QImage(t.Bits(), t.Width(), t.Height(), qsizetype(t.Width()) * 4,
                         QImage::Format_RGBA8888_Premultiplied);
   if (!impl_->painter.begin(&impl_->image)) {
     impl_->image = QImage();
+    Unpremultiply(t);
     return false;
   }
   impl_->painter.setRenderHint(QPainter::Antialiasing, true);
@@ -49,8 +70,12 @@ bool Canvas::BeginScene() {
 }
 
 void Canvas::EndScene() {
-  if (impl_->painter.isActive()) impl_->painter.end();
+  if (!impl_->painter.isActive()) return;
+  impl_->painter.end();
   impl_->image = QImage();
+  impl_->drawnBits = nullptr;
+  impl_->premultiplied = Bitmap();
+  Unpremultiply(impl_->target);
 }
 
 void Canvas::SetStrokeThickness(double thickness) { impl_->thickness = thickness; }
@@ -70,7 +95,8 @@ void Canvas::DrawBitmap(const Bitmap& src, RectF src_rect, RectF dst_rect, doubl
                         bool high_speed) {
   QPainter& p = impl_->painter;
   if (!p.isActive() || src.IsEmpty()) return;
-  const QImage source(src.Bits(), src.Width(), src.Height(), qsizetype(src.Width()) * 4,
+  const Bitmap& drawn = impl_->AsPremultiplied(src);
+  const QImage source(drawn.Bits(), drawn.Width(), drawn.Height(), qsizetype(drawn.Width()) * 4,
                       QImage::Format_RGBA8888_Premultiplied);
   p.save();
   p.setOpacity(opacity);

@@ -1,7 +1,9 @@
 #pragma once
 // Vector drawing on a bitmap (antialiased), with the semantics of the framework's canvas: the
-// target holds premultiplied colour; stroke and fill colours are straight $AARRGGBB and are
-// blended with source-over. Usable from a worker thread (one canvas per bitmap at a time).
+// target, drawn bitmaps, stroke and fill colours all hold straight colour ($AARRGGBB), blended with
+// source-over. The painting itself is done in premultiplied colour (premultiply.h): the target
+// holds that between BeginScene and EndScene, and a pixel of alpha 0 comes out of a scene
+// transparent black. Usable from a worker thread (one canvas per bitmap at a time).
 #include <memory>
 
 #include "platform/bitmap.h"
@@ -40,9 +42,10 @@ class Canvas {
   // A straight line with the current stroke, its colour's alpha multiplied by opacity (0..1).
   void DrawLine(PointF from, PointF to, double opacity);
   // Draws the src_rect part of src into dst_rect, scaled with bilinear interpolation (or nearest
-  // when high_speed), with the given opacity; src holds premultiplied colour. The first column
-  // goes to dst_rect's Left and the last to its Right, so a Right left of Left mirrors the picture
-  // inside the rectangle (rows likewise with Top and Bottom).
+  // when high_speed), with the given opacity; a bitmap drawn more than once in a scene must not
+  // change in between. The first column goes to dst_rect's Left and the last to its Right, so a
+  // Right left of Left mirrors the picture inside the rectangle (rows likewise with Top and
+  // Bottom).
   void DrawBitmap(const Bitmap& src, RectF src_rect, RectF dst_rect, double opacity,
                   bool high_speed = false);
   // Fills a rectangle with colour, its alpha multiplied by opacity.

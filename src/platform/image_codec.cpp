@@ -66,7 +66,7 @@ void LoadImageData(const void* data, std::size_t size, Bitmap& bmp, ImageOrienta
     throw ImageCodecError("cannot decode image: " + reader.errorString().toStdString());
   if (qint64(image.width()) * image.height() > kMaxPixels) throw ImageCodecError("image too large");
   const std::uint64_t picture_bytes = std::uint64_t(image.width()) * image.height() * 4;
-  image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  image = image.convertToFormat(QImage::Format_RGBA8888);
   // A decoded image converts to this format whenever the memory for the copy can be had.
   if (image.isNull()) throw OutOfMemoryError(picture_bytes);
   Bitmap result(image.width(), image.height());
@@ -85,10 +85,8 @@ void SaveImageFile(const std::string& path, const Bitmap& bmp) {
   const char* format = WriterFormat(LowerCaseAscii(ExtractFileExt(path)));
   if (!format) throw ImageCodecError(path + ": no image codec for this file extension");
   if (bmp.IsEmpty()) throw ImageCodecError(path + ": cannot save an empty image");
-  const QImage wrapped(bmp.Bits(), bmp.Width(), bmp.Height(), qsizetype(bmp.Width()) * 4,
-                       QImage::Format_RGBA8888_Premultiplied);
-  const QImage straight = wrapped.convertToFormat(QImage::Format_RGBA8888);
-  if (straight.isNull()) throw OutOfMemoryError(bmp.ByteCount());
+  const QImage straight(bmp.Bits(), bmp.Width(), bmp.Height(), qsizetype(bmp.Width()) * 4,
+                        QImage::Format_RGBA8888);
   QByteArray encoded;
   {
     QBuffer buffer(&encoded);

@@ -1,8 +1,8 @@
 #pragma once
 // The framework image codecs: PNG, JPEG and BMP (and whatever else Qt's image plugins read).
 //
-// Loading gives premultiplied R, G, B, A bytes, as the framework's bitmaps hold them; saving takes
-// premultiplied bytes and writes straight colour. Usable from any thread.
+// Loading gives straight (not premultiplied) R, G, B, A bytes, as the files hold them and as every
+// bitmap of the program holds them; saving writes them as they stand. Usable from any thread.
 #include <stdexcept>
 #include <string>
 
@@ -33,7 +33,7 @@ void LoadImageFile(const std::string& path, Bitmap& bmp,
 void LoadImageData(const void* data, std::size_t size, Bitmap& bmp,
                    ImageOrientation orientation = ImageOrientation::Upright);
 
-// Saves bmp in the format its extension names (PNG, JPEG or BMP), un-premultiplying the colour.
+// Saves bmp in the format its extension names (PNG, JPEG or BMP).
 // The file is written through a temporary file and moved into place when complete (an existing
 // file is replaced). Raises ImageCodecError, FileError or std::bad_alloc; nothing is left
 // half-written.

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <unordered_map>
+#include <vector>
 
 #include <QImage>
 #include <QOpenGLFunctions_3_3_Core>
 
+#include "platform/premultiply.h"
 #include "ui/render_list.h"
 
 namespace {
@@ -245,25 +248,42 @@ struct TGLRenderer::Impl {
     if (!t.id) gl.glGenTextures(1, &t.id);
     gl.glBindTexture(GL_TEXTURE_2D, t.id);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // The bitmap's straight colour becomes premultiplied here, as the filtering and the blending
+    // want it; a bitmap whose bytes are that already goes as it stands.
     QImage fitted;
     int w = bmp.Width(), h = bmp.Height();
-    const void* pixels = bmp.Bits();
+    const std::uint8_t* pixels = bmp.Bits();
+    bool premultiply = false;
     if (w > max_texture_size || h > max_texture_size) {
-      const QImage whole(bmp.Bits(), w, h, qsizetype(w) * 4, QImage::Format_RGBA8888_Premultiplied);
+      const QImage whole(bmp.Bits(), w, h, qsizetype(w) * 4, QImage::Format_RGBA8888);
       fitted = whole.scaled(max_texture_size, max_texture_size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                    .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
       w = fitted.width();
       h = fitted.height();
       pixels = fitted.constBits();
-    }
-    if (w == t.width && h == t.height) {
-      // Same size: new texels into the storage the texture has.
-      gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     } else {
-      gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+      premultiply = !SameWhenPremultiplied(bmp);
+    }
+    if (w != t.width || h != t.height) {
+      gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiply ? nullptr : pixels);
       t.width = w;
       t.height = h;
       SetSampling();
+    } else if (!premultiply) {
+      // Same size: new texels into the storage the texture has.
+      gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
+    if (premultiply) {
+      // A band of rows at a time through a small buffer, not a copy of the whole picture.
+      constexpr int kBandRows = 64;
+      const std::size_t rowBytes = std::size_t(w) * 4;
+      std::vector<std::uint8_t> band(rowBytes * std::size_t(std::min(h, kBandRows)));
+      for (int y = 0; y < h; y += kBandRows) {
+        const int rows = std::min(kBandRows, h - y);
+        std::memcpy(band.data(), pixels + std::size_t(y) * rowBytes, rowBytes * std::size_t(rows));
+        PremultiplyPixels(band.data(), std::size_t(w) * std::size_t(rows));
+        gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
+      }
     }
     ++stats.TextureUploads;
     return t.id;

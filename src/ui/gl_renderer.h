@@ -13,8 +13,9 @@
 //   point to the back of their faces, as the model's do after the viewport mapping
 //   (viewport_meshes.h), so the front's normal for lighting is the opposite.
 // - Planes: a quad facing their own -z, textured with the whole texture (first row at -Height/2).
-// - Textures are premultiplied R, G, B, A; a 0 x 0 texture draws as white; repeat wrap, linear
-//   filtering; textures larger than the driver allows are scaled down first.
+// - Textures come as straight R, G, B, A and are premultiplied as they are uploaded; a 0 x 0
+//   texture draws as white; repeat wrap, linear filtering; textures larger than the driver allows
+//   are scaled down first.
 // - Blending is premultiplied (one, one minus source alpha), with the object's opacity.
 //
 // GPU copies: mesh buffers and textures are kept per object Id and uploaded again only when

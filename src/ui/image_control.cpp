@@ -15,7 +15,7 @@ void TImageControl::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), Qt::white);
   if (picture_.IsEmpty()) return;
   const QImage image(picture_.Bits(), picture_.Width(), picture_.Height(),
-                     qsizetype(picture_.Width()) * 4, QImage::Format_RGBA8888_Premultiplied);
+                     qsizetype(picture_.Width()) * 4, QImage::Format_RGBA8888);
   p.drawImage(QPoint(0, 0), image);
 }
 

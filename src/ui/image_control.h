@@ -10,7 +10,7 @@ class TImageControl : public TEventWidget<QWidget> {
  public:
   explicit TImageControl(QWidget* parent = nullptr);
 
-  // The picture (premultiplied R, G, B, A). Change it, then call Repaint.
+  // The picture (straight R, G, B, A). Change it, then call Repaint.
   Bitmap& Picture() { return picture_; }
   const Bitmap& Picture() const { return picture_; }
   void Repaint() { update(); }

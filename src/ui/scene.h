@@ -72,7 +72,7 @@ class TFmxObject {
 // A texture holder that meshes and planes draw with.
 class TMaterialSource : public TFmxObject {
  public:
-  // Copies bmp (premultiplied R, G, B, A bytes) as the texture; a 0 x 0 bitmap means none.
+  // Copies bmp (straight R, G, B, A bytes) as the texture; a 0 x 0 bitmap means none.
   void SetTexture(const Bitmap& bmp);
   void SetTexture(Bitmap&& bmp);
   const Bitmap& Texture() const { return texture_; }

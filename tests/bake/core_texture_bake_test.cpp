@@ -32,7 +32,9 @@ TEST_F(TextureBakeTest, GetPixelSamplesBilinearWithinThePlacement) {
   } cases[] = {
       {0, 0, 0xFF003200u},        {4, 0, 0xFB283200u},       // first and last column
       {4, 2, 0xFBF03228u},        {0.5, 0, 0xFF053200u},     // last row; alpha 254.5 rounds up
-      {0, 0.5, 0xFF32320Au},      {0.25, 0.5, 0xFF35320Au},  // red 52.5 rounds up
+      {0, 0.5, 0xFF32320Au},      {1, 0.125, 0xFE173203u},   // red 22.5 and blue 2.5 round up
+      // Alphas 255 and 254 apart: the colours weigh by alpha, red 13372.5 / 254.75 = 52.49.
+      {0.25, 0.5, 0xFF34320Au},
       {4 + 1e-9, 0, 0},           {-1e-12, 0, 0},
       {0, 2 + 1e-9, 0},           {0, -1e-12, 0},
       {std::nan(""), 0, 0},       {0, std::nan(""), 0},

@@ -48,18 +48,20 @@ TEST(PixelHelpers, BlurSpreadsOnePixelTwoRingsPerCallWrappingAtEdges) {
   }
 }
 
-TEST(PixelHelpers, BlurDividesColourByAlphaAndAveragesAlpha) {
+// The colours are straight: the padded pixel takes the neighbours' mean colour, whatever their
+// alphas, and their mean alpha.
+TEST(PixelHelpers, BlurAveragesColourAndAlpha) {
   struct Case {
     std::vector<TAlphaColor> neighbours;  // placed left of the padded pixel
     TAlphaColor expected;
   };
   const Case cases[] = {
-      // 100 / 200 * 255 = 127.5 rounds half up to 128; alpha stays 200.
-      {{MakeColor(200, 100, 100, 100)}, MakeColor(200, 128, 128, 128)},
+      // A half-transparent red alone keeps its colour and alpha.
+      {{MakeColor(128, 220, 30, 30)}, MakeColor(128, 220, 30, 30)},
       // Two neighbours: colour (255 + 0) / 2 = 127.5 -> 128, alpha (255 + 1) / 2 = 128.
       {{MakeColor(255, 255, 255, 255), MakeColor(1, 0, 0, 0)}, MakeColor(128, 128, 128, 128)},
-      // A colour byte above its alpha is clamped at 255.
-      {{MakeColor(10, 200, 0, 5)}, MakeColor(10, 255, 0, 128)},
+      // Alphas apart: (100 + 201) / 2 = 150.5 -> 151, (0 + 7) / 2 -> 4; alpha (200 + 10) / 2 = 105.
+      {{MakeColor(200, 100, 0, 9), MakeColor(10, 201, 7, 9)}, MakeColor(105, 151, 4, 9)},
   };
   for (const Case& c : cases) {
     Bitmap b(9, 1);
@@ -117,14 +119,14 @@ Bitmap PlainBlur(const Bitmap& in) {
           const std::uint8_t* q = s.PixelAt(((x + i) % W + W) % W, ((y + j) % H + H) % H);
           const double qa = q[3];
           if (qa > 0) {
-            s0 += q[0] / qa * 255, s1 += q[1] / qa * 255, s2 += q[2] / qa * 255, sa += qa;
+            s0 += q[0], s1 += q[1], s2 += q[2], sa += qa;
             ++n;
           }
         }
       if (n == 0) continue;
       auto byte = [n](double v) {
         v /= n;
-        return std::uint8_t(std::trunc(std::clamp(v, 0.0, 255.0) + 0.5));
+        return std::uint8_t(std::trunc(v + 0.5));
       };
       std::uint8_t* t = d.PixelAt(x, y);
       t[0] = byte(s0), t[1] = byte(s1), t[2] = byte(s2), t[3] = byte(sa);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "imaging/resample.h"
+#include "platform/premultiply.h"
 #include "resample_reference.h"
 
 using resample_reference::At;
@@ -76,6 +77,55 @@ TEST(ResampleEntry, OnePixelSourceIsStretchedOnlyByFilterZero) {
     EXPECT_EQ(other.Width(), 4);
     EXPECT_EQ(other.Height(), 3);
     EXPECT_TRUE(other == Bitmap(4, 3)) << "not drawn, filter " << filter;
+  }
+}
+
+// A cut-out: opaque orange inside, transparent black around, soft at the edge. The filters that mix
+// pixels keep the orange wherever it shows (within the rounding of premultiplied bytes), where
+// mixing the bytes alike would darken the rim to black. (The kernels with negative lobes, Lanczos,
+// Mitchell and the area bicubic, ring at such an edge whichever way they mix.)
+TEST(ResampleEntry, MixingFiltersWeighColoursByAlpha) {
+  Bitmap cutOut(24, 16);
+  {
+    const BitmapData m = cutOut.Map(MapAccess::Write);
+    for (int y = 4; y < 12; ++y)
+      for (int x = 6; x < 18; ++x) {
+        const bool rim = y == 4 || y == 11 || x == 6 || x == 17;
+        m.SetPixel(x, y, MakeColor(rim ? 96 : 255, 240, 120, 20));
+      }
+  }
+  for (int filter : {1, 2, 3, 4, 7, 8, 9, 10}) {
+    for (auto [w, h] : {std::pair{61, 37}, std::pair{9, 7}}) {
+      Bitmap dst;
+      FMXResampleTo(cutOut, dst, w, h, std::uint8_t(filter));
+      int shown = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const TAlphaColor c = dst.Map().GetPixel(x, y);
+          if (ColorA(c) < 64) continue;  // premultiplied bytes keep little colour below
+          ++shown;
+          EXPECT_NEAR(ColorR(c), 240, 6) << filter << " at " << x << "," << y << " alpha " << int(ColorA(c));
+          EXPECT_NEAR(ColorG(c), 120, 6) << filter << " at " << x << "," << y;
+          EXPECT_NEAR(ColorB(c), 20, 6) << filter << " at " << x << "," << y;
+        }
+      EXPECT_GT(shown, 0) << filter;
+    }
+  }
+  // Exactly: the filter's own resampler over the premultiplied picture, turned back to straight.
+  for (int filter = 1; filter <= 11; ++filter) {
+    Bitmap dst;
+    FMXResampleTo(cutOut, dst, 61, 37, std::uint8_t(filter));
+    Bitmap want = resample_reference::RawResample(PremultipliedCopy(cutOut), 61, 37, filter);
+    Unpremultiply(want);
+    EXPECT_TRUE(dst == want) << filter;
+  }
+  // One alpha throughout, half-transparent: the bytes are resampled as they stand.
+  Bitmap veil = RandomImage(24, 16, 9);
+  for (std::size_t i = 3; i < veil.ByteCount(); i += 4) veil.Bits()[i] = 128;
+  for (int filter = 0; filter <= 11; ++filter) {
+    Bitmap dst;
+    FMXResampleTo(veil, dst, 61, 37, std::uint8_t(filter));
+    EXPECT_TRUE(dst == resample_reference::RawResample(veil, 61, 37, filter)) << filter;
   }
 }
 

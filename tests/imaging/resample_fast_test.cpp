@@ -27,11 +27,7 @@ std::vector<int> Bytes(const Bitmap& b, int channel = 0) {
   return v;
 }
 
-Bitmap Resampled(const Bitmap& src, int w, int h, int filter) {
-  Bitmap dst;
-  FMXResampleTo(src, dst, w, h, std::uint8_t(filter));
-  return dst;
-}
+Bitmap Resampled(const Bitmap& src, int w, int h, int filter) { return rr::RawResample(src, w, h, filter); }
 
 TEST(ResampleStretch, RepeatsOrSkipsWholePixels) {
   EXPECT_EQ(Bytes(Resampled(Grey(4, 1, {1, 2, 3, 4}), 2, 1, 0)), (std::vector<int>{1, 3}));

@@ -123,8 +123,7 @@ TEST(ResampleKernel, HandComputedTriangleEnlargement) {
   Bitmap src(2, 1);
   src.Map(MapAccess::Write).SetPixel(0, 0, 0x0A0A0A0Au);
   src.Map(MapAccess::Write).SetPixel(1, 0, 0xC9C9C9C9u);
-  Bitmap dst;
-  FMXResampleTo(src, dst, 3, 1, 1);
+  const Bitmap dst = rr::RawResample(src, 3, 1, 1);
   // (10 x 128 + 201 x 128) / 256 = 105.5, truncated.
   EXPECT_EQ(dst.Map().GetPixel(0, 0), 0x0A0A0A0Au);
   EXPECT_EQ(dst.Map().GetPixel(1, 0), 0x69696969u);
@@ -134,8 +133,7 @@ TEST(ResampleKernel, HandComputedTriangleEnlargement) {
 TEST(ResampleKernel, LanczosOvershootIsClamped) {
   Bitmap src(8, 1);
   for (int x = 4; x < 8; ++x) src.Map(MapAccess::Write).SetPixel(x, 0, 0xFFFFFFFFu);
-  Bitmap dst;
-  FMXResampleTo(src, dst, 22, 1, 5);
+  const Bitmap dst = rr::RawResample(src, 22, 1, 5);
   bool under = false, over = false;
   for (int x = 0; x < 22; ++x) {
     int sum = 0, wsum = 0;
@@ -153,8 +151,7 @@ TEST(ResampleKernel, LanczosOvershootIsClamped) {
 
 TEST(ResampleKernel, WidthOneSourceDrawsOnColumnZero) {
   const Bitmap src = rr::RandomImage(1, 6, 8);
-  Bitmap dst;
-  FMXResampleTo(src, dst, 3, 4, 1);
+  const Bitmap dst = rr::RawResample(src, 3, 4, 1);
   for (int i = 0; i < 3; ++i)
     for (auto [pixel, weight] : ListOf(1, 3, 1, i)) EXPECT_EQ(pixel, 0);
   EXPECT_EQ(ListOf(1, 3, 1, 1), (Taps{{0, 171}, {0, 85}}));  // j = 1 mirrors back onto 0
@@ -191,8 +188,7 @@ TEST(ResampleKernel, MatchesTheReferenceOnRandomAndBlockImages) {
       for (auto [dw, dh] : targets) {
         if (dw == sw && dh == sh) continue;
         for (int filter = 1; filter <= 8; ++filter) {
-          Bitmap dst;
-          FMXResampleTo(src, dst, dw, dh, std::uint8_t(filter));
+          const Bitmap dst = rr::RawResample(src, dw, dh, filter);
           ASSERT_TRUE(dst == rr::Kernel(src, dw, dh, filter))
               << sw << "x" << sh << " -> " << dw << "x" << dh << " filter " << filter;
         }
@@ -218,8 +214,7 @@ TEST(ResampleKernel, MatchesTheReferenceOnWiderImages) {
   const Bitmap src = rr::RandomImage(301, 77, 5);
   for (auto [dw, dh] : {std::pair{1024, 33}, std::pair{97, 150}, std::pair{300, 78}}) {
     for (int filter : {1, 3, 5, 6}) {
-      Bitmap dst;
-      FMXResampleTo(src, dst, dw, dh, std::uint8_t(filter));
+      const Bitmap dst = rr::RawResample(src, dw, dh, filter);
       EXPECT_TRUE(dst == rr::Kernel(src, dw, dh, filter)) << dw << "x" << dh << " filter " << filter;
     }
   }

@@ -20,6 +20,17 @@ inline std::uint8_t At(const Bitmap& b, int x, int y, int c) {
   return b.Bits()[(std::size_t(y) * b.Width() + x) * 4 + c];
 }
 
+// src resampled to w x h by the filter's own resampler, which treats the four bytes of a pixel
+// alike: the arithmetic that FMXResampleTo weighs by alpha when a picture's alpha varies.
+inline Bitmap RawResample(const Bitmap& src, int w, int h, int filter) {
+  Bitmap dst(w, h);
+  if (filter == 0)
+    IEBmpStretchEx(src, dst);
+  else
+    ResampleEx(src, dst, std::uint8_t(filter));
+  return dst;
+}
+
 inline Bitmap RandomImage(int w, int h, std::uint64_t seed) {
   RandomGenerator rng(seed);
   Bitmap b(w, h);

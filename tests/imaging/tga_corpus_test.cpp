@@ -1,13 +1,12 @@
 // Real TGA files written by other programs.
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QString>
 #include <filesystem>
 #include <map>
 #include <string>
 
 #include "imaging/tga.h"
+#include "platform/image_codec.h"
 #include "tga_psd_test_util.h"
 
 using namespace tgapsd_test;
@@ -24,17 +23,6 @@ Header PeekHeader(const std::string& path) {
   const Bytes b = ReadBytes(path);
   if (b.size() < 18) return {-1, -1};
   return {b[2], b[16]};
-}
-
-// A PNG's pixels as straight R, G, B, A bytes. The framework codec would give premultiplied
-// bytes, while the TGA reader copies the file's bytes as they stand; decoding the reference
-// without premultiplying lets every pixel, translucent ones included, be compared exactly.
-Bitmap StraightPng(const std::string& path) {
-  const QImage image = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGBA8888);
-  Bitmap bmp(image.width(), image.height());
-  for (int y = 0; y < image.height(); ++y)
-    std::memcpy(bmp.Bits() + std::size_t(y) * image.width() * 4, image.constScanLine(y), std::size_t(image.width()) * 4);
-  return bmp;
 }
 
 std::vector<std::string> CorpusTgas() {
@@ -86,7 +74,9 @@ TEST(TgaCorpus, PixelsMatchTheShippedReferences) {
     Bitmap bmp;
     std::string author;
     TGALoadFromFile(dir + tga, bmp, author);
-    const Bitmap want = StraightPng(dir + png);
+    // Both hold straight colour: translucent pixels compare exactly too.
+    Bitmap want;
+    LoadImageFile(dir + png, want, ImageOrientation::AsStored);
     ASSERT_GT(want.Width(), 0) << png;
     EXPECT_EQ(bmp, want) << tga;
   }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -23,10 +26,10 @@ TEST(Canvas, HorizontalLineTouchesOnlyPixelsNearIt) {
       ++touched;
       EXPECT_TRUE(y == 9 || y == 10) << x << "," << y;
       EXPECT_TRUE(x >= 1 && x <= 18) << x << "," << y;
-      // Red only, premultiplied: the colour never exceeds the alpha.
+      // Red only, in straight colour: full red wherever the line covers a pixel partly.
       EXPECT_EQ(ColorG(p), 0);
       EXPECT_EQ(ColorB(p), 0);
-      EXPECT_LE(ColorR(p), ColorA(p));
+      EXPECT_EQ(ColorR(p), 255);
     }
   EXPECT_GT(touched, 10);
   EXPECT_GT(ColorA(m.GetPixel(10, 9)) + ColorA(m.GetPixel(10, 10)), 200);
@@ -115,6 +118,58 @@ TEST(Canvas, DrawBitmapWithOpacityBlendsAndScales) {
   EXPECT_NEAR(ColorG(blended), 128, 1);
   EXPECT_EQ(m.GetPixel(6, 6), kColorWhite);
   EXPECT_EQ(m.GetPixel(6, 1), kColorBlack);
+}
+
+// Bitmaps hold straight colour: a half-transparent red drawn over white, and over nothing.
+TEST(Canvas, DrawBitmapTakesAndGivesStraightColour) {
+  Bitmap red(2, 2);
+  red.Clear(MakeColor(128, 220, 30, 30));
+  Bitmap white(2, 2), clear(2, 2);
+  white.Clear(kColorWhite);
+  for (Bitmap* dst : {&white, &clear}) {
+    Canvas c(*dst);
+    ASSERT_TRUE(c.BeginScene());
+    c.DrawBitmap(red, {0, 0, 2, 2}, {0, 0, 2, 2}, 1.0);
+    c.EndScene();
+  }
+  const TAlphaColor over = white.Map().GetPixel(1, 1);  // 220 x 128/255 + 255 x 127/255 = 237.4
+  EXPECT_EQ(ColorA(over), 255);
+  EXPECT_NEAR(ColorR(over), 237, 1);
+  EXPECT_NEAR(ColorG(over), 142, 1);
+  EXPECT_NEAR(ColorB(over), 142, 1);
+  const TAlphaColor alone = clear.Map().GetPixel(1, 1);
+  EXPECT_EQ(ColorA(alone), 128);
+  EXPECT_NEAR(ColorR(alone), 220, 1);
+  EXPECT_NEAR(ColorG(alone), 30, 1);
+}
+
+// Opaque pictures are painted as the painter paints premultiplied colour, byte for byte: noise drawn
+// scaled and smooth over opaque white.
+TEST(Canvas, OpaquePicturesDrawAsThePainterDrawsThem) {
+  Bitmap noise(37, 23);
+  std::uint32_t state = 12345;
+  for (std::size_t i = 0; i < noise.ByteCount(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    noise.Bits()[i] = i % 4 == 3 ? 255 : std::uint8_t(state >> 24);
+  }
+  Bitmap dst(100, 80);
+  dst.Clear(kColorWhite);
+  QImage want(100, 80, QImage::Format_RGBA8888_Premultiplied);
+  want.fill(Qt::white);
+  const RectF into{3.25, 2.5, 91.75, 71.5};
+  {
+    Canvas c(dst);
+    ASSERT_TRUE(c.BeginScene());
+    c.DrawBitmap(noise, {0, 0, 37, 23}, into, 1.0);
+    c.EndScene();
+    QPainter p(&want);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QImage source(noise.Bits(), 37, 23, 37 * 4, QImage::Format_RGBA8888_Premultiplied);
+    p.drawImage(QRectF(QPointF(into.Left, into.Top), QPointF(into.Right, into.Bottom)), source, QRectF(0, 0, 37, 23));
+  }
+  for (int y = 0; y < 80; ++y)
+    ASSERT_EQ(std::memcmp(dst.Map().Line(y), want.constScanLine(y), 400), 0) << "row " << y;
 }
 
 TEST(Canvas, EmptyBitmapRefusesTheScene) {

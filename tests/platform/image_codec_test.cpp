@@ -20,7 +20,7 @@
 
 namespace {
 
-// A small picture with opaque, half-transparent and transparent pixels, premultiplied.
+// A small picture with opaque, half-transparent and transparent pixels.
 Bitmap TestPicture() {
   Bitmap b(5, 3);
   BitmapData m = b.Map(MapAccess::Write);
@@ -62,34 +62,28 @@ TEST(ImageCodec, KnowsItsExtensions) {
     EXPECT_FALSE(IsCodecExtension(e)) << e;
 }
 
-TEST(ImageCodec, PngRoundTripUnpremultipliesAndPremultiplies) {
+// PNG files hold straight colour, as the bitmaps do: every byte comes back, those of half-transparent
+// and transparent pixels included, and another program reads the colours the editor wrote.
+TEST(ImageCodec, PngKeepsStraightColourByteForByte) {
   TempDir dir;
   const Bitmap original = TestPicture();
   SaveImageFile(dir.File("a.png"), original);
   Bitmap loaded;
   LoadImageFile(dir.File("a.png"), loaded);
-  // Straight colour in the file: one rounding step each way.
-  ExpectNear(loaded, original, 1);
-}
+  EXPECT_EQ(loaded, original);
 
-TEST(ImageCodec, HalfTransparentPixelIsStoredStraight) {
-  TempDir dir;
   Bitmap b(1, 1);
-  b.Map(MapAccess::Write).SetPixel(0, 0, MakeColor(128, 64, 32, 0));  // premultiplied
+  b.Map(MapAccess::Write).SetPixel(0, 0, MakeColor(128, 220, 30, 0));
   SaveImageFile(dir.File("half.png"), b);
-  // The file holds straight colour: 64 / (128 / 255) = 127.5.
-  const QImage file(QString::fromStdString(dir.File("half.png")));
-  const QRgb straight = file.pixel(0, 0);
-  EXPECT_EQ(qAlpha(straight), 128);
-  EXPECT_NEAR(qRed(straight), 127.5, 0.5);
-  EXPECT_NEAR(qGreen(straight), 63.75, 0.75);
+  const QImage file = QImage(QString::fromStdString(dir.File("half.png"))).convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(file.pixel(0, 0), qRgba(220, 30, 0, 128));
+  // What another program writes reads as it wrote it.
+  QImage other(1, 1, QImage::Format_ARGB32);
+  other.setPixel(0, 0, qRgba(220, 30, 30, 128));
+  ASSERT_TRUE(other.save(QString::fromStdString(dir.File("other.png"))));
   Bitmap back;
-  LoadImageFile(dir.File("half.png"), back);
-  const TAlphaColor c = back.Map().GetPixel(0, 0);
-  EXPECT_EQ(ColorA(c), 128);
-  EXPECT_NEAR(ColorR(c), 64, 1);
-  EXPECT_NEAR(ColorG(c), 32, 1);
-  EXPECT_EQ(ColorB(c), 0);
+  LoadImageFile(dir.File("other.png"), back);
+  EXPECT_EQ(back.Map().GetPixel(0, 0), MakeColor(128, 220, 30, 30));
 }
 
 TEST(ImageCodec, BmpAndJpegRoundTrip) {
