@@ -166,4 +166,27 @@ TEST_F(ModelLoad, FallbacksToTheSphere) {
       << warnings[0];
 }
 
+// Without the stand-in, a file that gives no model leaves nothing: the model empty, the kind 2
+// even after a sculpt map that was refused for its size, the progress bar untouched.
+TEST_F(ModelLoad, TryLoadLeavesNoModelForAFileThatGivesNone) {
+  for (const std::string& path : {Sculpt("s.png", 300, 200), Write("broken.obj", "vt 1\n"), Write("a.jpg", "")}) {
+    S.CS.resize(2);
+    S.Count = 2;
+    ObjKind = 0;
+    ClearWarnings();
+    PB.SetValue(7);
+    EXPECT_FALSE(CSTryLoad(S, path, &PB)) << path;
+    EXPECT_EQ(S.Count, 0) << path;
+    EXPECT_TRUE(S.CS.empty()) << path;
+    EXPECT_EQ(ObjKind, 2) << path;
+    EXPECT_EQ(PB.Value(), 7) << path;
+    EXPECT_EQ(RecordedWarnings().size(), 1u) << path;
+  }
+  PB.SetValue(0);
+  ObjKind = 7;
+  EXPECT_TRUE(CSTryLoad(S, Write("model.obj", kObj), &PB));
+  EXPECT_EQ(S.CS[0].c, 2);
+  EXPECT_EQ(ObjKind, 2);
+}
+
 }  // namespace
