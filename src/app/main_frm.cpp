@@ -406,6 +406,10 @@ bool TMainFrm::FileOpenObject(const std::string& FileName) {
   isUpdateImage1 = true;
   isUpdateModel = true;
   isUpdateTexture = true;
+  if (!CSHasTextureArea(CSOrg))
+    ShowMessageBox(this, TMessageKind::Warning,
+                   "The model \"" + ScName +
+                       "\" has no texture coordinates: bakes cannot write into its textures.");
   return true;
 }
 

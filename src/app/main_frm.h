@@ -48,8 +48,9 @@ class TMainFrm : public QMainWindow {
   bool Started() const { return started_; }
 
   // --- Operations the other parts of the window use ---
-  // Opens the model in FileName with new, empty textures and the placements' defaults for it.
-  // False, after one message and with everything as it was (the model, its
+  // Opens the model in FileName with new, empty textures and the placements' defaults for it; a
+  // model none of whose faces covers an area of its texture opens with a warning that bakes cannot
+  // write into its textures. False, after one message and with everything as it was (the model, its
   // textures, the placements, the status bar, the kind of model), when the file gives no model or
   // not even the smallest textures for it can be had.
   bool FileOpenObject(const std::string& FileName);
