@@ -402,6 +402,7 @@ bool TMainFrm::FileOpenObject(const std::string& FileName) {
   ++modelVersion_;
   TxOfZmInitAll();
   ScName = ExtractFileName(FileName);
+  TxName.clear();  // the new textures hold no file's picture
   CaptionUpdate();
   isUpdateImage1 = true;
   isUpdateModel = true;

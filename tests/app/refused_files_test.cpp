@@ -444,6 +444,13 @@ TEST_F(RefusedModels, AFileThatGivesNoModelKeepsTheWork) {
   // The placements' defaults are still the sculpt map's.
   W->AcSourceReset->trigger();
   EXPECT_EQ(SourcePlacements[0].XSize, 1.9921875);
+
+  // A file that gives a model replaces the textures with empty ones: the status bar names none.
+  WriteTextFile(files.File("tri.obj"), "v 0 0 0\nv 1 0 0\nv 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
+  AnswerFileDialog(files.File("tri.obj"));
+  W->AcFileOpen->trigger();
+  EXPECT_EQ(W->StatusBarLabel1->text().toStdString(), "Model: tri.obj");
+  EXPECT_EQ(W->StatusBarLabel2->text().toStdString(), "Texture: ");
 }
 
 // At start-up the default sphere stands in for a file that gives no model, after its message.
