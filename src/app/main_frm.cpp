@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <utility>
@@ -370,35 +371,46 @@ bool TMainFrm::TexturesForModel(int Count) {
 bool TMainFrm::FileOpenObject(const std::string& FileName) {
   // The load lets pending events run while it smooths normals; nothing may start another meanwhile.
   if (loading_) return false;
+  // The model is read beside the one in use. Until it takes that one's place, whatever ends the
+  // open (a file that gives no model, textures that cannot be had, an error) leaves the work as it
+  // was: the model, its textures, the placements and the status bar are not touched, and the kind
+  // of model and the progress bar are put back.
+  struct Opening {
+    TMainFrm& window;
+    const std::uint8_t kindWas = ObjKind;
+    bool done = false;
+    ~Opening() {
+      window.loading_ = false;
+      if (done) return;
+      ObjKind = kindWas;
+      window.statusProgress_->SetValue(0);
+    }
+  } opening{*this};
   loading_ = true;
-  struct Loaded {
-    bool& flag;
-    ~Loaded() { flag = false; }
-  } loaded{loading_};
-  // Read beside the model in use, which stays with its textures when the new one's cannot be had.
   TOBJStates model;
-  const std::uint8_t kindWas = ObjKind;
-  const bool gotModel = CSLoad(model, FileName, statusProgress_.get());
+  if (!CSTryLoad(model, FileName, statusProgress_.get())) return false;  // it has said why
   if (!TexturesForModel(model.Count)) {
-    ObjKind = kindWas;
-    // A file that gave no model has said why; the sphere standing in for it is simply not shown.
-    if (gotModel)
-      ShowMessageBox(this, TMessageKind::Error,
-                     TexturesMemoryText(TxWidth, model.Count) + "; \"" + ExtractFileName(FileName) +
-                         "\" was not opened.");
+    ShowMessageBox(this, TMessageKind::Error,
+                   TexturesMemoryText(TxWidth, model.Count) + "; \"" + ExtractFileName(FileName) +
+                       "\" was not opened.");
     return false;
   }
+  opening.done = true;
   CSOrg = std::move(model);
   // The rotation boxes' angles apply to the new model as well.
   CSCopy(CSOrg, CS);
   ++modelVersion_;
   TxOfZmInitAll();
-  // A file that gave no model is not named: the default sphere shows, as at start-up.
-  ScName = gotModel ? ExtractFileName(FileName) : std::string();
+  ScName = ExtractFileName(FileName);
+  TxName.clear();  // the new textures hold no file's picture
   CaptionUpdate();
   isUpdateImage1 = true;
   isUpdateModel = true;
   isUpdateTexture = true;
+  if (!CSHasTextureArea(CSOrg))
+    ShowMessageBox(this, TMessageKind::Warning,
+                   "The model \"" + ScName +
+                       "\" has no texture coordinates: bakes cannot write into its textures.");
   return true;
 }
 

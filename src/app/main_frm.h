@@ -37,8 +37,8 @@ class TStatusProgress;
 
 class TMainFrm : public QMainWindow {
  public:
-  // FormCreate: settings, the model named by first_argument when that file exists (otherwise the
-  // default sphere), controls filled from the settings, the idle handler installed.
+  // FormCreate: settings, the model named by first_argument when that file exists and gives one
+  // (otherwise the default sphere), controls filled from the settings, the idle handler installed.
   explicit TMainFrm(const std::string& first_argument);
   // FormDestroy: takes over what the boxes show (PanelValueUpdate), saves the settings and frees the
   // models and the texture set.
@@ -48,9 +48,11 @@ class TMainFrm : public QMainWindow {
   bool Started() const { return started_; }
 
   // --- Operations the other parts of the window use ---
-  // Opens the model in FileName (a file that gives none: the default sphere) with new, empty
-  // textures. False, with a message and everything as it was, when not even the smallest textures
-  // for it can be had.
+  // Opens the model in FileName with new, empty textures and the placements' defaults for it; a
+  // model none of whose faces covers an area of its texture opens with a warning that bakes cannot
+  // write into its textures. False, after one message and with everything as it was (the model, its
+  // textures, the placements, the status bar, the kind of model), when the file gives no model or
+  // not even the smallest textures for it can be had.
   bool FileOpenObject(const std::string& FileName);
   void SourceOpen(const std::string& FileName);
   void CaptionUpdate();

@@ -67,6 +67,10 @@ void CSFNSetAll(TOBJStates& S, ProgressBar* PB);
 // Fits the model into the cube from -1 to 1; a model without faces or with every corner at one
 // point is left unchanged.
 void CSMaximize(TOBJStates& S);
+// True when some face of S covers an area of its texture: its three texture coordinates span a
+// triangle of finite, non-zero area. Without one (an OBJ file without "vt" lines gives every
+// corner (0, 0)) a bake has no texel to write into.
+bool CSHasTextureArea(const TOBJStates& S);
 // Copies Src's faces into Dst (which has Src's shape) and rotates them by RotateX, RotateY, RotateZ.
 void CSRotate(const TOBJStates& Src, TOBJStates& Dst);
 // Makes Dst a rotated copy of Src.

@@ -11,7 +11,7 @@
 
 int CSLoadXml(TOBJStates&, const std::string&) { return -1; }
 
-bool CSLoad(TOBJStates& S, const std::string& FileName, ProgressBar* PB) {
+bool CSTryLoad(TOBJStates& S, const std::string& FileName, ProgressBar* PB) {
   ObjKind = 2;
   const std::string ext = LowerCaseAscii(ExtractFileExt(FileName));
   int r = -1;
@@ -40,8 +40,8 @@ bool CSLoad(TOBJStates& S, const std::string& FileName, ProgressBar* PB) {
     if (r != -1) CSMaximize(S);
   }
   if (r == -1) {
-    // Whoever picked the file learns why the sphere stands in for it; the OBJ and Collada readers
-    // have said so already. A file that cannot be opened says nothing about what it holds.
+    // Whoever picked the file learns why it gave no model; the OBJ and Collada readers have said so
+    // already. A file that cannot be opened says nothing about what it holds.
     if (ext != ".obj" && ext != ".dae") {
       if (failure.empty()) {
         try {
@@ -53,12 +53,22 @@ bool CSLoad(TOBJStates& S, const std::string& FileName, ProgressBar* PB) {
       ShowWarning(failure.empty() ? "The file is not a model this program reads: " + refusal
                                   : "The model could not be loaded: " + failure);
     }
-    CSReset(S, PB);
-  } else if (r == 2) {
+    // What a reader left of its partial result, and the kind a refused sculpt map set, go.
+    CSFree(S);
+    ObjKind = 2;
+    return false;
+  }
+  if (r == 2) {
     CSFNSetAll(S, PB);
   } else {
     CSFNSet(S);
   }
   for (int g = 0; g < S.Count; ++g) S.CS[std::size_t(g)].UVProf = TUVProf{1, 1, 0, 0};
-  return r != -1;
+  return true;
+}
+
+bool CSLoad(TOBJStates& S, const std::string& FileName, ProgressBar* PB) {
+  if (CSTryLoad(S, FileName, PB)) return true;
+  CSReset(S, PB);
+  return false;
 }

@@ -82,6 +82,17 @@ void CSMaximize(TOBJStates& S) {
   });
 }
 
+bool CSHasTextureArea(const TOBJStates& S) {
+  for (int o = 0; o < S.Count; ++o)
+    for (int i = 0; i < S.CS[o].c; ++i) {
+      const T3Dbl2D& t = S.CS[o].f[i].t;
+      const double area =
+          (t[1][0] - t[0][0]) * (t[2][1] - t[0][1]) - (t[2][0] - t[0][0]) * (t[1][1] - t[0][1]);
+      if (area != 0 && std::isfinite(area)) return true;
+    }
+  return false;
+}
+
 namespace {
 
 // Rotates the plane of axes a and b by the given angle in degrees:

@@ -1,11 +1,14 @@
 // Files the readers refuse, opened through every way a person opens files: the menus, drops on the
 // pane and on the 3D view, the command line. Each gives one message that names the file and says
-// why, and what was open before stays: the source with its preview, placement and bake, the
-// texture layer, the status bar.
+// why, and what was open before stays: the model, the source with its preview, placement and bake,
+// the texture layers, the status bar (at start-up, with nothing open yet, the default sphere).
 #include <QAction>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <array>
+#include <cstring>
 #include <functional>
 
 #include "app/texture_dlg.h"
@@ -15,6 +18,7 @@
 #include "imaging/tga.h"
 #include "platform/image_codec.h"
 #include "support/memory_limit.h"
+#include "support/textures_state.h"
 #include "ui/image_control.h"
 #include "ui/side_button.h"
 #include "ui/spin_box.h"
@@ -248,13 +252,37 @@ TEST_F(RefusedFiles, AnOpenWithoutMemorySaysSoInPlainWords) {
   EXPECT_EQ(W->CS.CS[0].name, "Sphere");
 }
 
-class RefusedModels : public AppTest {
+// Two models the same face for face: groups, names and every number of every face.
+bool SameModel(const TOBJStates& a, const TOBJStates& b) {
+  if (a.Count != b.Count || a.CS.size() != b.CS.size()) return false;
+  for (std::size_t g = 0; g < a.CS.size(); ++g) {
+    const TOBJState& x = a.CS[g];
+    const TOBJState& y = b.CS[g];
+    if (x.name != y.name || x.c != y.c || x.f.size() != y.f.size()) return false;
+    if (std::memcmp(x.f.data(), y.f.data(), x.f.size() * sizeof(TObjFace)) != 0) return false;
+  }
+  return true;
+}
+
+class RefusedModels : public RefusedFiles {
  protected:
-  // A one-triangle OBJ model.
+  // A one-triangle OBJ model with its texture coordinates.
   std::string GoodModel() {
     const std::string path = files.File("tri.obj");
-    WriteTextFile(path, "v 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\n");
+    WriteTextFile(path, "v 0 0 0\nv 1 0 0\nv 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
     return path;
+  }
+  // A flat square across the front, written as a sculpt map of this program (plane.png).
+  std::string PlaneSculptMap() {
+    Bitmap map(64, 64);
+    {
+      const BitmapData d = map.Map(MapAccess::Write);
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+          d.SetPixel(x, y, MakeColor(255, 128, std::uint8_t(255 - 4 * x), std::uint8_t(4 * y)));
+    }
+    SaveImageFile(files.File("plane.png"), map);
+    return files.File("plane.png");
   }
   // Files that give no model, each with what its message says after the lead and its path.
   std::vector<Refused> NotModels() {
@@ -278,28 +306,82 @@ class RefusedModels : public AppTest {
             {files.File("scene.xml"), kinds},
             {files.File("README"), kinds}};
   }
+  // OBJ and Collada files their readers refuse with messages of their own.
+  std::vector<std::string> RefusedMeshFiles() {
+    WriteTextFile(files.File("broken.obj"), "v 0 0 0\nf 1 2 3 4 5\nv 1 ");
+    WriteTextFile(files.File("empty.obj"), "");
+    WriteTextFile(files.File("broken.dae"), "<COLLADA><library_geometries><geometry id=\"g\"><mesh>");
+    return {files.File("broken.obj"), files.File("empty.obj"), files.File("broken.dae")};
+  }
   void ExpectTheSphere(const std::string& file) {
     EXPECT_EQ(W->CS.Count, 1) << file;
     EXPECT_EQ(W->CS.CS[0].name, "Sphere") << file;
     EXPECT_EQ(TxCount, 1) << file;
     EXPECT_EQ(W->StatusBarLabel1->text(), "Model: ") << file;
   }
+  // The one-triangle model of GoodModel, still in use and named.
+  void ExpectTheTriangle(const std::string& file) {
+    EXPECT_EQ(W->CS.Count, 1) << file;
+    EXPECT_EQ(W->CS.CS[0].name, "noname") << file;
+    EXPECT_EQ(W->CS.CS[0].c, 1) << file;
+    EXPECT_EQ(TxCount, 1) << file;
+    EXPECT_EQ(W->StatusBarLabel1->text(), "Model: tri.obj") << file;
+  }
+
+  // Everything of the user's work that opening a model replaces.
+  struct Work {
+    TOBJStates org, cs;
+    std::uint8_t kind = 0;
+    TexturesState textures;
+    std::array<TSourcePlacement, 6> placements;
+    SourceState front;
+    QString labels[4];
+    int progress = 0;
+  };
+  Work WorkNow() {
+    Work w;
+    w.front = Source();  // lets the idle pass run first
+    w.org = W->CSOrg;
+    w.cs = W->CS;
+    w.kind = ObjKind;
+    w.textures = TexturesNow();
+    w.placements = SourcePlacements;
+    const QLabel* labels[] = {W->StatusBarLabel1, W->StatusBarLabel2, W->StatusBarLabel3, W->StatusBarLabel4};
+    for (int i = 0; i < 4; ++i) w.labels[i] = labels[i]->text();
+    w.progress = W->ProgressBar1->value();
+    return w;
+  }
+  void ExpectSameWork(const Work& was, const std::string& what) {
+    SCOPED_TRACE(what);
+    const Work now = WorkNow();
+    EXPECT_TRUE(SameModel(now.org, was.org));
+    EXPECT_TRUE(SameModel(now.cs, was.cs));
+    EXPECT_EQ(now.kind, was.kind);
+    ExpectTextures(was.textures);
+    for (int side = 0; side < 6; ++side) {
+      EXPECT_EQ(now.placements[side].XOffset, was.placements[side].XOffset) << side;
+      EXPECT_EQ(now.placements[side].YOffset, was.placements[side].YOffset) << side;
+      EXPECT_EQ(now.placements[side].XSize, was.placements[side].XSize) << side;
+      EXPECT_EQ(now.placements[side].YSize, was.placements[side].YSize) << side;
+    }
+    ExpectSame(now.front, was.front, what);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(now.labels[i], was.labels[i]) << i;
+    EXPECT_EQ(now.progress, was.progress);
+  }
 };
 
 const char kNotAModel[] = "The file is not a model this program reads: ";
 
-TEST_F(RefusedModels, FileOpenObjectSaysWhyAndShowsTheUnnamedSphere) {
+TEST_F(RefusedModels, FileOpenObjectSaysWhyAndKeepsTheModel) {
   OpenWindow();
   std::vector<Refused> refused = NotModels();
   // The OBJ and Collada readers have messages of their own: no second one.
-  WriteTextFile(files.File("broken.obj"), "v 0 0 0\nf 1 2 3 4 5\nv 1 ");
-  WriteTextFile(files.File("broken.dae"), "<COLLADA><library_geometries><geometry id=\"g\"><mesh>");
-  refused.push_back({files.File("broken.obj"), ""});
-  refused.push_back({files.File("broken.dae"), ""});
+  for (const std::string& file : RefusedMeshFiles()) refused.push_back({file, ""});
+  AnswerFileDialog(GoodModel());
+  W->AcFileOpen->trigger();
+  ASSERT_EQ(W->StatusBarLabel1->text(), "Model: tri.obj");
+  ASSERT_TRUE(messages.empty());
   for (const Refused& r : refused) {
-    AnswerFileDialog(GoodModel());
-    W->AcFileOpen->trigger();
-    ASSERT_EQ(W->StatusBarLabel1->text(), "Model: tri.obj");
     messages.clear();
     AnswerFileDialog(r.path);
     W->AcFileOpen->trigger();
@@ -309,26 +391,83 @@ TEST_F(RefusedModels, FileOpenObjectSaysWhyAndShowsTheUnnamedSphere) {
     } else {
       EXPECT_TRUE(Says(messages[0], kNotAModel, r)) << messages[0];
     }
-    ExpectTheSphere(r.path);
+    ExpectTheTriangle(r.path);
   }
 }
 
-TEST_F(RefusedModels, ADropOnTheViewSaysWhyAndShowsTheUnnamedSphere) {
+TEST_F(RefusedModels, ADropOnTheViewSaysWhyAndKeepsTheModel) {
   OpenWindow(GoodModel());
   ASSERT_EQ(W->StatusBarLabel1->text(), "Model: tri.obj");
   const Refused photo = NotModels()[0];
   Drop(W->Viewport3D1, {photo.path});
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_TRUE(Says(messages[0], kNotAModel, photo)) << messages[0];
-  ExpectTheSphere(photo.path);
+  ExpectTheTriangle(photo.path);
 }
 
+// A sculpt map with a baked front, a placement of its own and a texture opened into a layer: a
+// photo, a broken or empty OBJ file or a refused Collada file, chosen in File > Open or dropped on
+// the 3D view, gives its one message and leaves all of it as it was, down to the last texel.
+TEST_F(RefusedModels, AFileThatGivesNoModelKeepsTheWork) {
+  DepthMapWidth = 512;
+  OpenWindow();
+  AnswerFileDialog(PlaneSculptMap());
+  W->AcFileOpen->trigger();
+  ASSERT_EQ(W->CS.CS[0].name, "Sculpted Prim");
+  OpenPlaceAndBakeASource();
+  ASSERT_TRUE(Textures[0]->Tx[0].b);
+  ASSERT_FALSE(Textures[0]->Tx[0].bmp == Textures[0]->Tx[1].bmp) << "the bake wrote nothing";
+  SaveImageFile(files.File("good.png"), Photo(64, 64));
+  OpenTexture(files.File("good.png"), 3);
+  ASSERT_TRUE(messages.empty());
+  const Work before = WorkNow();
+  ASSERT_EQ(before.labels[0], "Model: plane.png");
+  ASSERT_EQ(before.labels[1], "Texture: good.png");
+  ASSERT_EQ(before.labels[2], "Source: photo.png");
+
+  const std::vector<Refused> photos = NotModels();
+  std::vector<std::string> notModels = RefusedMeshFiles();
+  notModels.push_back(photos[0].path);  // a photo of no sculpt-map size
+  notModels.push_back(photos[4].path);  // a JPEG photo
+  for (const std::string& file : notModels) {
+    messages.clear();
+    AnswerFileDialog(file);
+    W->AcFileOpen->trigger();
+    EXPECT_EQ(messages.size(), 1u) << file;
+    ExpectSameWork(before, "File > Open " + file);
+
+    messages.clear();
+    Drop(W->Viewport3D1, {file});
+    EXPECT_EQ(messages.size(), 1u) << file;
+    ExpectSameWork(before, "dropped " + file);
+  }
+  // The placements' defaults are still the sculpt map's.
+  W->AcSourceReset->trigger();
+  EXPECT_EQ(SourcePlacements[0].XSize, 1.9921875);
+
+  // A file that gives a model replaces the textures with empty ones: the status bar names none.
+  WriteTextFile(files.File("tri.obj"), "v 0 0 0\nv 1 0 0\nv 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
+  AnswerFileDialog(files.File("tri.obj"));
+  W->AcFileOpen->trigger();
+  EXPECT_EQ(W->StatusBarLabel1->text().toStdString(), "Model: tri.obj");
+  EXPECT_EQ(W->StatusBarLabel2->text().toStdString(), "Texture: ");
+}
+
+// At start-up the default sphere stands in for a file that gives no model, after its message.
 TEST_F(RefusedModels, TheCommandLineModelSaysWhyAndShowsTheUnnamedSphere) {
   const Refused grey = NotModels()[3];
   OpenWindow(grey.path);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_TRUE(Says(messages[0], kNotAModel, grey)) << messages[0];
   ExpectTheSphere(grey.path);
+  CloseWindow();
+  for (const std::string& file : RefusedMeshFiles()) {
+    messages.clear();
+    OpenWindow(file);
+    EXPECT_EQ(messages.size(), 1u) << file;
+    ExpectTheSphere(file);
+    CloseWindow();
+  }
 }
 
 }  // namespace

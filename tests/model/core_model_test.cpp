@@ -242,6 +242,27 @@ TEST_F(ModelTest, RotateIntoASmallerShapeStaysInBounds) {
   EXPECT_NEAR(dst.CS[0].f[0].v[0][0], -1, 1e-15);
 }
 
+// A face covers texture area when its texture coordinates span a triangle of finite, non-zero
+// area; one such face in any group is enough.
+TEST_F(ModelTest, TextureAreaTakesOneFaceWithArea) {
+  const auto uv = [](TDbl2D a, TDbl2D b, TDbl2D c) {
+    TObjFace f{};
+    f.t = {a, b, c};
+    return f;
+  };
+  const double nan = std::nan("");
+  const TObjFace point = uv({0, 0}, {0, 0}, {0, 0});      // an OBJ face without "vt"
+  const TObjFace line = uv({0, 0}, {0.5, 0.5}, {1, 1});    // all on one line
+  const TObjFace notANumber = uv({0, 0}, {nan, 0}, {0, 1});
+  const TObjFace tiny = uv({0, 0}, {1e-9, 0}, {0, 1e-9});
+  EXPECT_FALSE(CSHasTextureArea(Model({})));
+  EXPECT_FALSE(CSHasTextureArea(Model({{}, {point, line, notANumber}})));
+  EXPECT_TRUE(CSHasTextureArea(Model({{point}, {line, tiny}})));
+  TOBJStates sphere;
+  CSResetBare(sphere);
+  EXPECT_TRUE(CSHasTextureArea(sphere));
+}
+
 TEST_F(ModelTest, FreeEmptiesTheModel) {
   TOBJStates S;
   CSFree(S);

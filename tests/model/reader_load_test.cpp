@@ -10,6 +10,7 @@
 #include "platform/ui_hooks.h"
 #include "reader_files.h"
 #include "settings/settings.h"
+#include "support/collada_triangle.h"
 
 namespace {
 
@@ -73,18 +74,7 @@ TEST_F(ModelLoad, EmptyFirstGroupStillFits) {
 }
 
 TEST_F(ModelLoad, ColladaKeepsTheFileNormals) {
-  Load(Write("m.dae",
-             "<COLLADA><library_geometries><geometry id=\"g\"><mesh>"
-             "<source id=\"p\"><float_array count=\"9\">0 0 0 4 0 0 0 2 0</float_array></source>"
-             "<source id=\"n\"><float_array count=\"3\">0 0.6 0.8</float_array></source>"
-             "<source id=\"t\"><float_array count=\"2\">0 0</float_array></source>"
-             "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
-             "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
-             "<input semantic=\"NORMAL\" source=\"#n\" offset=\"0\"/>"
-             "<input semantic=\"TEXCOORD\" source=\"#t\" offset=\"0\"/><p>0 0 0 1 0 0 2 0 0</p>"
-             "</triangles></mesh></geometry></library_geometries><library_visual_scenes>"
-             "<visual_scene><node><instance_geometry url=\"#g\"/></node></visual_scene>"
-             "</library_visual_scenes></COLLADA>"));
+  Load(Write("m.dae", kColladaTriangle));
   ASSERT_EQ(S.Count, 1);
   ASSERT_EQ(S.CS[0].c, 1);
   const TObjFace& f = S.CS[0].f[0];
@@ -164,6 +154,29 @@ TEST_F(ModelLoad, FallbacksToTheSphere) {
   EXPECT_EQ(warnings[0].rfind(notModel + Path("s.png") + ": its size, 300 x 200 pixels, is not a sculpt-map size", 0),
             0u)
       << warnings[0];
+}
+
+// Without the stand-in, a file that gives no model leaves nothing: the model empty, the kind 2
+// even after a sculpt map that was refused for its size, the progress bar untouched.
+TEST_F(ModelLoad, TryLoadLeavesNoModelForAFileThatGivesNone) {
+  for (const std::string& path : {Sculpt("s.png", 300, 200), Write("broken.obj", "vt 1\n"), Write("a.jpg", "")}) {
+    S.CS.resize(2);
+    S.Count = 2;
+    ObjKind = 0;
+    ClearWarnings();
+    PB.SetValue(7);
+    EXPECT_FALSE(CSTryLoad(S, path, &PB)) << path;
+    EXPECT_EQ(S.Count, 0) << path;
+    EXPECT_TRUE(S.CS.empty()) << path;
+    EXPECT_EQ(ObjKind, 2) << path;
+    EXPECT_EQ(PB.Value(), 7) << path;
+    EXPECT_EQ(RecordedWarnings().size(), 1u) << path;
+  }
+  PB.SetValue(0);
+  ObjKind = 7;
+  EXPECT_TRUE(CSTryLoad(S, Write("model.obj", kObj), &PB));
+  EXPECT_EQ(S.CS[0].c, 2);
+  EXPECT_EQ(ObjKind, 2);
 }
 
 }  // namespace
