@@ -570,6 +570,37 @@ TEST_F(MainWindow, SettingsChangedInThePanelSurviveARestart) {
   EXPECT_TRUE(W->CbLensLight->isChecked());
 }
 
+// The specular exponent keeps the setting's range, 0 to 50: Kp=20 in Setup.ini shows as 20 and is
+// written back as 20; 10 typed into the box stays 10, the arrow key steps by 1, and a number beyond
+// 50 becomes 50.
+TEST_F(MainWindow, TheSpecularExponentKeepsTheSettingsRange) {
+  std::filesystem::create_directories(std::filesystem::path(SettingsFile()).parent_path());
+  WriteTextFile(SettingsFile(), "[Shading]\nKp=20\n");
+  OpenWindow();
+  EXPECT_EQ(Kp, 20);
+  EXPECT_EQ(W->SbKp->Text(), "20");
+  ClickMenuItem(W->menuBar(), "File", W->AcFileExit);
+  CloseWindow();
+  EXPECT_NE(ReadTextFile(SettingsFile()).find("\nKp=20\n"), std::string::npos);
+
+  ResetSettingsToDefaults();
+  OpenWindow();
+  QTest::mouseClick(W->BtShadow, Qt::LeftButton);
+  RunEventLoop();
+  TypeInto(W->SbKp, "10", true);
+  EXPECT_EQ(Kp, 10);
+  EXPECT_EQ(W->SbKp->Text(), "10");
+  QTest::keyClick(W->SbKp->Edit(), Qt::Key_Up);
+  EXPECT_EQ(Kp, 11);
+  TypeInto(W->SbKp, "60", true);
+  EXPECT_EQ(Kp, 50);
+  EXPECT_EQ(W->SbKp->Text(), "50");
+  TypeInto(W->SbKp, "10", true);
+  ClickMenuItem(W->menuBar(), "File", W->AcFileExit);
+  CloseWindow();
+  EXPECT_NE(ReadTextFile(SettingsFile()).find("\nKp=10\n"), std::string::npos);
+}
+
 TEST_F(MainWindow, AQuietWindowUsesNoProcessorTime) {
   OpenWindow();
   RunEventLoop(200);
