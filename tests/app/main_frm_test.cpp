@@ -334,6 +334,38 @@ TEST_F(MainWindow, TextureOpenPreselectsGroupZeroAndTheCurrentLayer) {
   EXPECT_TRUE(fileRequests.empty());  // cancelled before the file dialog
 }
 
+// Texture > Open with the chosen group Ctrl+clicked away: OK is not available and Return does
+// nothing; choosing a group makes OK available again, and the picture goes into it.
+TEST_F(MainWindow, TextureOpenWaitsForAGroup) {
+  OpenWindow();
+  const std::string picture = files.File("p.png");
+  SaveImageFile(picture, QuadrantPhoto());
+  struct {
+    bool okWithout = true, openAfterReturn = false, okWith = false;
+  } seen;
+  const auto answer = WhenModal([&seen](QDialog& dialog) {
+    QListWidget& list = *TextureDlg->ListBox1;
+    const QPoint group = list.visualItemRect(list.item(0)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, group);
+    EXPECT_TRUE(list.selectedItems().isEmpty());
+    seen.okWithout = TextureDlg->Button1->isEnabled();
+    QTest::keyClick(&list, Qt::Key_Return);
+    seen.openAfterReturn = dialog.isVisible();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, group);
+    seen.okWith = TextureDlg->Button1->isEnabled();
+    QTest::mouseClick(TextureDlg->Button1, Qt::LeftButton);
+  });
+  AnswerFileDialog(picture);
+  W->AcTextureOpen->trigger();
+  EXPECT_FALSE(seen.okWithout);
+  EXPECT_TRUE(seen.openAfterReturn);
+  EXPECT_TRUE(seen.okWith);
+  EXPECT_EQ(fileRequests.size(), 1u);
+  EXPECT_TRUE(Textures[0]->Tx[VeDir].b);
+  EXPECT_EQ(W->StatusBarLabel2->toolTip(), "Texture: p.png");
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(MainWindow, TemplatesTakeTheChosenFiltersExtension) {
   OpenWindow();
   AnswerFileDialog(files.File("a.tga"), 1);
