@@ -242,12 +242,15 @@ void TMainFrm::AcTextureSaveExecute() {
   SaveDialog1.Filter = kTextureSaveFilter;
   if (!SaveDialog1.Execute(this)) return;
   FileNameNewMsg.clear();
-  std::string name = SaveDialog1.FileName;
+  // The kind follows the extension asked for; the files, and the status bar, carry the kind's.
+  const std::string asked = SaveDialog1.FileName;
+  std::string name = TTxClass::TxWrittenName(asked);
   std::vector<TTxSaveFailure> failures;
   if (TxCount > 1) {
-    RunWithProgress(this, QStringLiteral("Saving"), [&](ProgressBar& PB) { failures = TxSaveToFile(name, &PB); });
+    RunWithProgress(this, QStringLiteral("Saving"),
+                    [&](ProgressBar& PB) { failures = TxSaveToFile(name, &PB, asked); });
   } else {
-    RunBusy([&] { failures = TxSaveToFile(name); });
+    RunBusy([&] { failures = TxSaveToFile(name, nullptr, asked); });
   }
   if (!failures.empty()) {
     // Nobody may believe a texture is on disk when it is not: one box names every file that failed
@@ -356,10 +359,9 @@ void TMainFrm::AcSourceSaveExecute() {
   SaveDialog1.Title = "Save Source Texture";
   SaveDialog1.Filter = kTemplateSaveFilter;
   if (!SaveDialog1.Execute(this)) return;
-  const std::string chosen = SaveDialog1.FileName;
-  const std::string ext = ExtractFileExt(chosen);
-  std::string name = chosen.substr(0, chosen.size() - ext.size()) +
-                     (SaveDialog1.FilterIndex == 1 ? ".png" : ".tga");
+  // The template's kind is the chosen filter's, whatever the extension asked for.
+  const std::string asked = SaveDialog1.FileName;
+  std::string name = ChangeFileExt(asked, SaveDialog1.FilterExt());
   FileNameNewMsg.clear();
   try {
     VeObjToFile(CS, name, VeObjWidth);
@@ -367,6 +369,7 @@ void TMainFrm::AcSourceSaveExecute() {
     ShowMessageBox(this, TMessageKind::Error, "The source texture could not be saved: " + FileErrorText(e, name));
     return;
   }
+  FileNameNewMsg = WrittenFileReport(FileNameNewMsg, asked, name);
   FileNameNewDlg();
   SrName = ExtractFileName(name);
   CaptionUpdate();

@@ -185,7 +185,7 @@ void TMainFrm::CreateSettingsPanel() {
   SbKa = NewSpinBox(GbShadeValue, 0, 1, 2, 0.01);
   SbKd = NewSpinBox(GbShadeValue, 0, 1, 2, 0.01);
   SbKs = NewSpinBox(GbShadeValue, 0, 1, 2, 0.01);
-  SbKp = NewSpinBox(GbShadeValue, 0, 1, 2, 0.01);
+  SbKp = NewSpinBox(GbShadeValue, 0, 50, 2, 1);  // the exponent's whole range, in whole steps
   SbShadow = NewSpinBox(GbShadeValue, 0, 100, 2, 10);
   SbAORt = NewSpinBox(GbShadeValue, 0, 100, 2, 10);
   SbAORd = NewSpinBox(GbShadeValue, 1, 100, 2, 10);

@@ -56,6 +56,8 @@ TTextureDlg::TTextureDlg(QWidget* owner) : QDialog(owner) {
   Button1 = PlaceButton(this, QStringLiteral("OK"), 0, 0, kOkButton.width(), kOkButton.height());
   Button1->setDefault(true);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+  // Without a group there is nothing to load into: OK, and with it Return, waits for one.
+  connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TTextureDlg::OkButtonUpdate);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
   PlaceAnchored(*this);
 }
@@ -74,6 +76,7 @@ bool TTextureDlg::Execute(const TOBJStates& CS, int& ObjNum, int& Layer) {
     ListBox1->setCurrentRow(-1);
     ListBox1->clearSelection();
   }
+  OkButtonUpdate();
   CrLayer = Layer;
   SideBtnXUpdate();
   if (exec() != QDialog::Accepted) return false;
@@ -92,3 +95,5 @@ void TTextureDlg::SideBtnXUpdate() {
   for (TSideButton* b : SideBtn) b->SetHighlighted(b->Tag == CrLayer);
   BtShadow->SetHighlighted(BtShadow->Tag == CrLayer);
 }
+
+void TTextureDlg::OkButtonUpdate() { Button1->setEnabled(!ListBox1->selectedItems().isEmpty()); }

@@ -15,13 +15,15 @@ class TTextureDlg : public QDialog {
  public:
   explicit TTextureDlg(QWidget* owner);
 
-  // Lists CS's groups, preselects ObjNum and Layer, shows the dialog modally. On OK: true, ObjNum
-  // := the selected group (-1 when none), Layer := the selected layer. Otherwise false and both
-  // unchanged.
+  // Lists CS's groups, preselects ObjNum and Layer, shows the dialog modally. OK is enabled only
+  // while a group is selected. On OK: true, ObjNum := the selected group (-1 only when none is,
+  // which OK does not allow), Layer := the selected layer. Otherwise false and both unchanged.
   bool Execute(const TOBJStates& CS, int& ObjNum, int& Layer);
   void SideBtnXClick(int Tag);
   // Shows the highlight of the selected layer button only.
   void SideBtnXUpdate();
+  // OK is enabled exactly while a group is selected.
+  void OkButtonUpdate();
 
   int CrLayer = 0;
   QLabel *Label1, *Label2;

@@ -51,7 +51,7 @@ std::vector<TTxFile> ChooseFileNames(const std::string& FileName) {
     return files;
   }
   const std::string ext = ExtractFileExt(FileName);
-  const std::string base = FileName.substr(0, FileName.size() - ext.size());
+  const std::string base = ChangeFileExt(FileName, "");
   for (int g = 0; g < TxCount; ++g) {
     char number[16];
     std::snprintf(number, sizeof number, "%02d", g);
@@ -62,7 +62,7 @@ std::vector<TTxFile> ChooseFileNames(const std::string& FileName) {
 
 }  // namespace
 
-std::vector<TTxSaveFailure> TxSaveToFile(std::string& FileName, ProgressBar* PB) {
+std::vector<TTxSaveFailure> TxSaveToFile(std::string& FileName, ProgressBar* PB, const std::string& Asked) {
   if (TxCount <= 0) return {};
   // The groups' names never meet (each has its own number), so choosing them all before writing
   // any gives the names of a save of one file after the other.
@@ -120,10 +120,12 @@ std::vector<TTxSaveFailure> TxSaveToFile(std::string& FileName, ProgressBar* PB)
   for (std::size_t g = 0; g < count; ++g)
     if ((again[g] || ShortOf(errors[g]) != TShortOf::Nothing) && !QuitRequested())
       Attempt(errors[g], [&] { written[g] = Textures[g]->TxWriteFile(files[g]); });
-  if (TxCount == 1) FileName = files[0].Chosen;
+  if (TxCount == 1) FileName = files[0].Chosen();
   std::vector<TTxSaveFailure> failures;
   for (std::size_t g = 0; g < count; ++g) {
-    if (written[g]) RenameReportAdd(FileNameNewMsg, files[g].Report);
+    if (written[g])
+      RenameReportAdd(FileNameNewMsg,
+                      Asked.empty() ? files[g].Report : WrittenFileReport(files[g].Report, Asked, files[g].Path));
     if (errors[g]) failures.push_back({files[g].Path, errors[g]});
   }
   return failures;

@@ -13,7 +13,8 @@ struct TTxSaveFailure {
   std::exception_ptr Error;
 };
 
-// Saves the texture set: one group under FileName itself (which returns the name written), several
+// Saves the texture set: one group under FileName itself (which returns the name chosen for the
+// file, TTxFile::Chosen: the name written when its extension is FileName's), several
 // groups under FileName's base with "-00", "-01", ... before its extension (FileName unchanged).
 // Each file gets a free name and its format from the extension (TTxClass::TxToFile).
 //
@@ -31,7 +32,12 @@ struct TTxSaveFailure {
 //
 // PB (may be null), from the calling thread: maximum the number of files, then the files finished.
 // Nothing may change the textures meanwhile; reading them (the viewport's preview) may go on.
-std::vector<TTxSaveFailure> TxSaveToFile(std::string& FileName, ProgressBar* PB = nullptr);
+//
+// Asked (may be empty) is the name the user asked for when FileName is the name it is written as
+// (TTxClass::TxWrittenName): the report then also names each written file that has another
+// extension than Asked though its name was free (WrittenFileReport).
+std::vector<TTxSaveFailure> TxSaveToFile(std::string& FileName, ProgressBar* PB = nullptr,
+                                         const std::string& Asked = {});
 
 // Loading a file into layer Layer of group ObjNum's texture, in two steps, so that the file can be
 // read on another thread: TxReadFromFile reads the picture stretched to the layer's size into image

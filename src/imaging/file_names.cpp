@@ -139,6 +139,11 @@ void RenameReportAdd(std::string& Report, const std::string& Lines) {
   Report += Lines;
 }
 
+std::string WrittenFileReport(const std::string& Lines, const std::string& Asked, const std::string& Written) {
+  if (!Lines.empty() || ExtractFileExt(Written) == ExtractFileExt(Asked)) return Lines;
+  return "File was saved as \"" + ExtractFileName(Written) + "\".";
+}
+
 void FileNameNewDlg() {
   if (!FileNameNewMsg.empty()) ShowWarning(FileNameNewMsg);
   FileNameNewMsg.clear();

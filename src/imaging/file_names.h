@@ -13,7 +13,8 @@
 
 #include "platform/path_text.h"
 
-// The rename report: lines "File name was renamed to "<file name>"." joined by CR LF.
+// The rename report: lines "File name was renamed to "<file name>"." (or, for a file written under
+// another extension, "File was saved as "<file name>".") joined by CR LF.
 extern std::string FileNameNewMsg;
 
 // Name := Base + Ext when that is free (or FileOverWrite is on). Otherwise Base + "_001" + Ext,
@@ -25,6 +26,12 @@ void FileNameNew(const std::string& Base, const std::string& Ext, std::string& N
 
 // Appends Lines (a report in the same format, possibly empty) to Report.
 void RenameReportAdd(std::string& Report, const std::string& Lines);
+
+// What the report says of one written file, Written: Lines, its own rename lines, when its name
+// had to change (they name it); otherwise, when it has another extension than the name Asked for
+// it (its kind chose one: t.jpg written as t.tga), the line "File was saved as "<file name>"."; else
+// nothing.
+std::string WrittenFileReport(const std::string& Lines, const std::string& Asked, const std::string& Written);
 
 // Shows the report as a warning when it is not empty, then empties it.
 void FileNameNewDlg();

@@ -16,10 +16,11 @@ const char kOwnAuthor[] = "ZAREN PROJECT";
 // The author text written into TGA files.
 const char kSaveAuthor[] = "ZAREN PROJECT Ver.3.0";
 
-// Single images are PNG files when so named (any letter case), TGA files otherwise.
-bool IsPngName(const std::string& FileName) { return LowerCaseAscii(ExtractFileExt(FileName)) == ".png"; }
-
 }  // namespace
+
+std::string BitmapFileExt(const std::string& FileName) {
+  return LowerCaseAscii(ExtractFileExt(FileName)) == ".png" ? ".png" : ".tga";
+}
 
 int BitmapFromFile(const std::string& FileName, Bitmap& bmp, std::string* error) {
   try {
@@ -71,13 +72,11 @@ int BitmapToFile(std::string& FileName, const Bitmap& bmp) {
 }
 
 void BitmapFileName(std::string& FileName, std::string& Report) {
-  const std::string ext = ExtractFileExt(FileName);
-  const std::string base = FileName.substr(0, FileName.size() - ext.size());
-  FileNameNew(base, IsPngName(FileName) ? ".png" : ".tga", FileName, Report);
+  FileNameNew(ChangeFileExt(FileName, ""), BitmapFileExt(FileName), FileName, Report);
 }
 
 TTemporaryFile BitmapWriteTemporary(const std::string& FileName, const Bitmap& bmp) {
-  const bool png = IsPngName(FileName);
+  const bool png = BitmapFileExt(FileName) == ".png";
   TFMXBitmapEx B(bmp.Width(), bmp.Height());
   B.Assign(bmp);
   if (png) {

@@ -21,9 +21,12 @@ void VeBmpFlip(int Mode, Bitmap& bmp, Bitmap& Preview);
 // name joins the rename report only once the file is written. Result 0; errors raise, FileName
 // then naming the file that could not be written.
 int BitmapToFile(std::string& FileName, const Bitmap& bmp);
+// The extension of the kind a single image named FileName is written as: ".png" for ".png" in any
+// letter case, ".tga" for anything else (none included).
+std::string BitmapFileExt(const std::string& FileName);
 // BitmapToFile in steps, for files chosen first and written later on another thread:
-// BitmapFileName makes FileName the free name to write (".png" in any case gives PNG with ".png",
-// anything else TGA with ".tga"), a changed name's line going to Report; BitmapWriteTemporary
-// writes bmp as that kind into a temporary file beside it, which MoveToFreeName then puts in place.
+// BitmapFileName makes FileName the free name to write under its kind's extension (BitmapFileExt),
+// a changed name's line going to Report; BitmapWriteTemporary writes bmp as that kind into a
+// temporary file beside it, which MoveToFreeName then puts in place.
 void BitmapFileName(std::string& FileName, std::string& Report);
 TTemporaryFile BitmapWriteTemporary(const std::string& FileName, const Bitmap& bmp);

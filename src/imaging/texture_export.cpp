@@ -13,24 +13,39 @@
 
 std::string LayerName(int i) { return i == 6 ? "Shadow" : std::to_string(i); }
 
+namespace {
+
+// A texture named so is saved as a layered PSD file.
+bool IsLayeredName(const std::string& fn) { return LowerCaseAscii(ExtractFileExt(fn)) == ".psd"; }
+
+}  // namespace
+
+std::string TTxFile::Chosen() const {
+  return ExtractFileExt(Path) == ExtractFileExt(Given) ? Path : Given;
+}
+
 bool TTxClass::TxToFile(std::string& fn) {
   TTxFile file = TxFileName(fn);
-  fn = file.Chosen;  // also when the write fails
+  fn = file.Chosen();  // also when the write fails
   const bool written = TxWriteFile(file);
-  fn = file.Chosen;  // a layered file whose name was taken meanwhile went to the next free one
+  fn = file.Chosen();  // a file whose name was taken meanwhile went to the next free one
   if (written) RenameReportAdd(FileNameNewMsg, file.Report);
   return written;
 }
 
 TTxFile TTxClass::TxFileName(const std::string& fn) {
   TTxFile file;
-  const std::string ext = ExtractFileExt(fn);
-  FileNameNew(fn.substr(0, fn.size() - ext.size()), ext, file.Chosen, file.Report);
-  file.Layered = LowerCaseAscii(ext) == ".psd";
-  file.Path = file.Chosen;
-  // The merged image asks for a free name once more, under the extension of its own kind.
-  if (!file.Layered) BitmapFileName(file.Path, file.Report);
+  file.Given = fn;
+  file.Layered = IsLayeredName(fn);
+  // The free name is looked for under the extension of the file's own kind, so that a changed
+  // name's report line names the file written.
+  const std::string written = TxWrittenName(fn);
+  FileNameNew(ChangeFileExt(written, ""), ExtractFileExt(written), file.Path, file.Report);
   return file;
+}
+
+std::string TTxClass::TxWrittenName(const std::string& fn) {
+  return IsLayeredName(fn) ? fn : ChangeFileExt(fn, BitmapFileExt(fn));
 }
 
 bool TTxClass::TxWriteFile(TTxFile& file) const {
@@ -47,7 +62,6 @@ TTemporaryFile TTxClass::TxWriteTemporary(const TTxFile& file) const {
 
 void TTxClass::TxMoveIntoPlace(TTxFile& file, TTemporaryFile&& temporary) {
   MoveToFreeName(std::move(temporary), file.Path, file.Report);
-  if (file.Layered) file.Chosen = file.Path;  // the layered file is the chosen one, wherever it had to go
 }
 
 TTemporaryFile TTxClass::MeargedTxToFile(const std::string& fn) const {

@@ -27,10 +27,13 @@ using TTx = std::array<TTxLayer, 7>;
 
 // Where TxToFile writes a texture, chosen before anything is written (TTxClass::TxFileName).
 struct TTxFile {
-  std::string Chosen;    // the name TxToFile returns: the name given, or its free variant
-  std::string Path;      // the file to write: Chosen, or for a merged image its own PNG or TGA name
+  std::string Given;     // the name asked for
+  std::string Path;      // the file to write: a free name under its kind's extension (TxWrittenName)
   bool Layered = false;  // a PSD file of the layers
-  std::string Report;    // its rename-report lines, for FileNameNewMsg once the file is written
+  std::string Report;    // its rename-report lines, naming Path, for FileNameNewMsg once it is written
+  // The name TxToFile returns: Path, or Given when the file's kind has another extension than
+  // Given (other.bmp, written as other.tga, stays other.bmp).
+  std::string Chosen() const;
 };
 
 class TTxClass {
@@ -59,17 +62,21 @@ class TTxClass {
 
   // Saves the texture under a free name: a layered PSD when fn ends in ".psd" (any case), whose
   // merged image is the merged texture without grid, otherwise that merged texture as PNG
-  // (".png", any case) or 32-bit TGA. fn returns the name chosen for the file. Write failures
+  // (".png", any case) or 32-bit TGA. fn returns the name chosen for the file (TTxFile::Chosen),
+  // the rename report naming the file written when its name had to change. Write failures
   // raise, memory that cannot be had as an OutOfMemoryError named "the picture to save" (nothing
   // half-written is left under a user's name, and no existing file is destroyed); the result is
   // false when the PSD writer refuses the layer list.
   bool TxToFile(std::string& fn);
+  // The name under which a texture asked to be saved as fn is written, before the free-name rule:
+  // fn itself for a layered file (".psd" in any letter case), otherwise fn with the extension of
+  // its merged image's kind (BitmapFileExt: "t.jpg" gives "t.tga", "t" gives "t.tga").
+  static std::string TxWrittenName(const std::string& fn);
   // TxToFile in two steps, so that several textures can be written side by side. TxFileName
   // chooses the names TxToFile would choose at this moment (it looks at the disk and writes
   // nothing); TxWriteFile then writes the texture there from any thread, while nothing changes the
-  // texture, moving file.Path (and its report, and a layered file's Chosen) on when another file
-  // took the name meanwhile. It raises and returns as TxToFile; adding file.Report to the rename
-  // report is left to the caller.
+  // texture, moving file.Path (and its report) on when another file took the name meanwhile. It
+  // raises and returns as TxToFile; adding file.Report to the rename report is left to the caller.
   static TTxFile TxFileName(const std::string& fn);
   bool TxWriteFile(TTxFile& file) const;
   // TxWriteFile in two steps, for files put in place in an order of the caller's: TxWriteTemporary

@@ -5,6 +5,10 @@ std::string ExtractFileExt(const std::string& FileName) {
   return dot == std::string::npos || FileName[dot] != '.' ? std::string() : FileName.substr(dot);
 }
 
+std::string ChangeFileExt(const std::string& FileName, const std::string& Ext) {
+  return FileName.substr(0, FileName.size() - ExtractFileExt(FileName).size()) + Ext;
+}
+
 std::string ExtractFileName(const std::string& FileName) {
   const auto slash = FileName.rfind('/');
   return slash == std::string::npos ? FileName : FileName.substr(slash + 1);

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "platform/path_text.h"
 #include "platform/quit_request.h"
 
 namespace {
@@ -81,8 +82,22 @@ bool TOpenDialog::Execute(QWidget* parent) {
 }
 
 bool TSaveDialog::Execute(QWidget* parent) {
-  return ExecuteRequest(parent, {true, Title, Filter, FilterIndex, FileName, OverwritePrompt}, FileName,
-                        FilterIndex);
+  if (!ExecuteRequest(parent, {true, Title, Filter, FilterIndex, FileName, OverwritePrompt}, FileName,
+                      FilterIndex))
+    return false;
+  // A lone dot asks for no particular extension either.
+  if (ExtractFileExt(FileName).size() <= 1) FileName = ChangeFileExt(FileName, FilterExt());
+  return true;
+}
+
+std::string TSaveDialog::FilterExt() const {
+  const QStringList parts = QString::fromStdString(Filter).split('|');
+  const qsizetype at = 2 * qsizetype(FilterIndex) - 1;
+  if (FilterIndex < 1 || at >= parts.size()) return {};
+  const QString pattern = parts[at].section(';', 0, 0).trimmed();
+  if (!pattern.startsWith(QStringLiteral("*.")) || pattern.size() < 3 || pattern.indexOf('*', 1) >= 0)
+    return {};
+  return pattern.mid(1).toStdString();
 }
 
 void ShowMessageBox(QWidget* parent, TMessageKind kind, const std::string& text, const std::string& details) {

@@ -38,9 +38,14 @@ class TSaveDialog {
   std::string Title;
   std::string Filter;
   int FilterIndex = 1;    // the chosen filter after Execute returned true
-  std::string FileName;   // the chosen name after Execute returned true
+  // The chosen name after Execute returned true; a name typed without an extension ("t", "t.")
+  // has taken the chosen filter's (FilterExt).
+  std::string FileName;
   bool OverwritePrompt = false;
   bool Execute(QWidget* parent);
+  // The extension of the chosen filter's first pattern ("*.png" gives ".png"); empty when the
+  // pattern names none ("*", "*.*") or there is no such filter.
+  std::string FilterExt() const;
 };
 
 enum class TMessageKind { Warning, Error, Information };

@@ -154,7 +154,7 @@ TEST_F(DecimalComma, WholeNumberBoxesRoundFractionsAndEveryBoxHoldsItsRange) {
       {&TMainFrm::SbKa, "1e400", [] { return Ka; }, 1, 1},
       {&TMainFrm::SbKd, "-1e400", [] { return Kd; }, 0, 0},
       {&TMainFrm::SbKs, "1e-400", [] { return Ks; }, 0, 0},
-      {&TMainFrm::SbKp, nines, [] { return Kp; }, 1, 1},
+      {&TMainFrm::SbKp, nines, [] { return Kp; }, 50, 50},
       {&TMainFrm::SbXSize, "1e400", [] { return SourcePlacements[VeDir].XSize; }, 10, 10},
       {&TMainFrm::SbYOffset, "-" + nines, [] { return SourcePlacements[VeDir].YOffset; }, -5, -5},
   };

@@ -334,6 +334,38 @@ TEST_F(MainWindow, TextureOpenPreselectsGroupZeroAndTheCurrentLayer) {
   EXPECT_TRUE(fileRequests.empty());  // cancelled before the file dialog
 }
 
+// Texture > Open with the chosen group Ctrl+clicked away: OK is not available and Return does
+// nothing; choosing a group makes OK available again, and the picture goes into it.
+TEST_F(MainWindow, TextureOpenWaitsForAGroup) {
+  OpenWindow();
+  const std::string picture = files.File("p.png");
+  SaveImageFile(picture, QuadrantPhoto());
+  struct {
+    bool okWithout = true, openAfterReturn = false, okWith = false;
+  } seen;
+  const auto answer = WhenModal([&seen](QDialog& dialog) {
+    QListWidget& list = *TextureDlg->ListBox1;
+    const QPoint group = list.visualItemRect(list.item(0)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, group);
+    EXPECT_TRUE(list.selectedItems().isEmpty());
+    seen.okWithout = TextureDlg->Button1->isEnabled();
+    QTest::keyClick(&list, Qt::Key_Return);
+    seen.openAfterReturn = dialog.isVisible();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, group);
+    seen.okWith = TextureDlg->Button1->isEnabled();
+    QTest::mouseClick(TextureDlg->Button1, Qt::LeftButton);
+  });
+  AnswerFileDialog(picture);
+  W->AcTextureOpen->trigger();
+  EXPECT_FALSE(seen.okWithout);
+  EXPECT_TRUE(seen.openAfterReturn);
+  EXPECT_TRUE(seen.okWith);
+  EXPECT_EQ(fileRequests.size(), 1u);
+  EXPECT_TRUE(Textures[0]->Tx[VeDir].b);
+  EXPECT_EQ(W->StatusBarLabel2->toolTip(), "Texture: p.png");
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(MainWindow, TemplatesTakeTheChosenFiltersExtension) {
   OpenWindow();
   AnswerFileDialog(files.File("a.tga"), 1);
@@ -568,6 +600,37 @@ TEST_F(MainWindow, SettingsChangedInThePanelSurviveARestart) {
   EXPECT_EQ(AOValue, 40);
   EXPECT_EQ(W->SbAORt->Value(), 40);
   EXPECT_TRUE(W->CbLensLight->isChecked());
+}
+
+// The specular exponent keeps the setting's range, 0 to 50: Kp=20 in Setup.ini shows as 20 and is
+// written back as 20; 10 typed into the box stays 10, the arrow key steps by 1, and a number beyond
+// 50 becomes 50.
+TEST_F(MainWindow, TheSpecularExponentKeepsTheSettingsRange) {
+  std::filesystem::create_directories(std::filesystem::path(SettingsFile()).parent_path());
+  WriteTextFile(SettingsFile(), "[Shading]\nKp=20\n");
+  OpenWindow();
+  EXPECT_EQ(Kp, 20);
+  EXPECT_EQ(W->SbKp->Text(), "20");
+  ClickMenuItem(W->menuBar(), "File", W->AcFileExit);
+  CloseWindow();
+  EXPECT_NE(ReadTextFile(SettingsFile()).find("\nKp=20\n"), std::string::npos);
+
+  ResetSettingsToDefaults();
+  OpenWindow();
+  QTest::mouseClick(W->BtShadow, Qt::LeftButton);
+  RunEventLoop();
+  TypeInto(W->SbKp, "10", true);
+  EXPECT_EQ(Kp, 10);
+  EXPECT_EQ(W->SbKp->Text(), "10");
+  QTest::keyClick(W->SbKp->Edit(), Qt::Key_Up);
+  EXPECT_EQ(Kp, 11);
+  TypeInto(W->SbKp, "60", true);
+  EXPECT_EQ(Kp, 50);
+  EXPECT_EQ(W->SbKp->Text(), "50");
+  TypeInto(W->SbKp, "10", true);
+  ClickMenuItem(W->menuBar(), "File", W->AcFileExit);
+  CloseWindow();
+  EXPECT_NE(ReadTextFile(SettingsFile()).find("\nKp=10\n"), std::string::npos);
 }
 
 TEST_F(MainWindow, AQuietWindowUsesNoProcessorTime) {

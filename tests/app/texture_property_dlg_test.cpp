@@ -90,17 +90,36 @@ TEST_F(TextureDlgTest, ChosenLayerAndGroupOnOKOnly) {
 }
 
 TEST_F(TextureDlgTest, NoGroupSelected) {
-  // A group index outside the list selects nothing; confirming then gives -1. A layer outside
-  // 0..6 highlights no button.
+  // A group index outside the list selects nothing, and with no group there is nothing to confirm:
+  // OK is not available and Return does not confirm. A layer outside 0..6 highlights no button.
   int obj = 7, lay = 9;
   auto answer = WhenModal([&](QDialog&) {
     EXPECT_TRUE(dlg.ListBox1->selectedItems().isEmpty());
     EXPECT_TRUE(Highlighted(dlg).empty());
-    QTest::keyClick(dlg.ListBox1, Qt::Key_Return);  // Return confirms
+    EXPECT_FALSE(dlg.Button1->isEnabled());
+    QTest::keyClick(dlg.ListBox1, Qt::Key_Return);
+    QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible());
+    QTest::mouseClick(dlg.Button2, Qt::LeftButton);
+  });
+  EXPECT_FALSE(dlg.Execute(model, obj, lay));
+  EXPECT_EQ(obj, 7);
+  EXPECT_EQ(lay, 9);
+
+  // The group chosen again (a list opened on a valid group has OK available from the start).
+  obj = 0;
+  answer = WhenModal([&](QDialog&) {
+    QListWidget& list = *dlg.ListBox1;
+    const QPoint second = list.visualItemRect(list.item(1)).center();
+    EXPECT_TRUE(dlg.Button1->isEnabled());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, list.visualItemRect(list.item(0)).center());
+    EXPECT_FALSE(dlg.Button1->isEnabled());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second);
+    EXPECT_TRUE(dlg.Button1->isEnabled());
+    QTest::keyClick(dlg.ListBox1, Qt::Key_Return);
   });
   EXPECT_TRUE(dlg.Execute(model, obj, lay));
-  EXPECT_EQ(obj, -1);
-  EXPECT_EQ(lay, 9);
+  EXPECT_EQ(obj, 1);
 }
 
 TEST_F(TextureDlgTest, LayoutFollowsItsAnchors) {

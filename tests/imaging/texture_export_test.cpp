@@ -165,6 +165,30 @@ TEST_F(TextureExport, MergedFilesReadBackWithoutGrid) {
   EXPECT_EQ(FileNameNewMsg, "File name was renamed to \"tex_001.png\".");
 }
 
+// A name whose extension is not its file's kind's (".bmp" is written as TGA): the free name is that
+// of the file written, and only a change of that name is reported, naming it.
+TEST_F(TextureExport, ATakenNameOfAnotherKindReportsTheFileWritten) {
+  TTxClass t(0xFFFFFFFFu);
+  const struct {
+    std::vector<std::string> taken;
+    const char* written;
+    std::string report;
+  } cases[] = {{{"t.bmp"}, "t.tga", ""},
+               {{"t.tga"}, "t_001.tga", "File name was renamed to \"t_001.tga\"."}};
+  for (const auto& c : cases) {
+    TempDir d;
+    for (const std::string& name : c.taken) WriteTextFile(d.File(name), "x");
+    FileNameNewMsg.clear();
+    std::string fn = d.File("t.bmp");
+    EXPECT_TRUE(t.TxToFile(fn));
+    EXPECT_EQ(fn, d.File("t.bmp"));  // the name given: the file has another kind
+    for (const std::string& name : c.taken) EXPECT_EQ(ReadTextFile(d.File(name)), "x") << name;
+    EXPECT_EQ(Load(d.File(c.written)), t.MeargedBitmap32(false)) << c.written;
+    EXPECT_EQ(d.Entries().size(), c.taken.size() + 1) << c.written;
+    EXPECT_EQ(FileNameNewMsg, c.report) << c.written;
+  }
+}
+
 TEST_F(TextureExport, SavingUnderTakenNamesCountsOn) {
   TxWidth = 32;
   TTxClass t(0xFF808080u);

@@ -63,6 +63,31 @@ TEST(FileDialogs, TheSeamAnswersInsteadOfTheDialog) {
   SetMessageBoxResponder(nullptr);
 }
 
+// A name typed without an extension (a lone dot included) takes the chosen filter's first
+// pattern's; a name with one, or a filter that names none, keeps the name as typed.
+TEST(FileDialogs, ASaveNameWithoutExtensionTakesTheFilters) {
+  const struct {
+    std::string filter;
+    int index;
+    std::string typed, chosen;
+  } cases[] = {{"PNG File|*.png|TGA File|*.tga", 2, "/d/t", "/d/t.tga"},
+               {"PNG File|*.png|TGA File|*.tga", 1, "/d/t.", "/d/t.png"},
+               {"PNG File|*.png|TGA File|*.tga", 1, "/a.b/t", "/a.b/t.png"},
+               {"PNG File|*.png|TGA File|*.tga", 1, "/d/t.jpg", "/d/t.jpg"},
+               {"Images|*.psd;*.png", 1, "/d/t", "/d/t.psd"},
+               {"All|*.*", 1, "/d/t", "/d/t"},
+               {"All|*", 1, "/d/t", "/d/t"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter + " " + c.typed);
+    SetFileDialogResponder([&c](const TFileDialogRequest&) { return TFileDialogAnswer{true, c.typed, c.index}; });
+    TSaveDialog save;
+    save.Filter = c.filter;
+    ASSERT_TRUE(save.Execute(nullptr));
+    EXPECT_EQ(save.FileName, c.chosen);
+  }
+  SetFileDialogResponder(nullptr);
+}
+
 TEST(IdleHandler, RunsWhenTheLoopWaitsAndNeverReentrantly) {
   int runs = 0;
   int depth = 0;
