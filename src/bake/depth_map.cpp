@@ -157,6 +157,13 @@ void FaceToView(const T3Dbl3D& v, int Scale, int DW, double A, double B, T3Dbl3D
   TLightView(Scale, DW, A, B).Face(v, P);
 }
 
+std::uint64_t DepthMapBytes(int DW) {
+  if (DW < 1) return 0;
+  const std::uint64_t N = 2 * std::uint64_t(DW) - 1;
+  if (N > UINT64_MAX / sizeof(TDepthCell) / N) return UINT64_MAX;
+  return N * N * sizeof(TDepthCell);
+}
+
 std::ptrdiff_t BuiltDepthMapSide(int DW) {
   if (DW < 1) throw std::invalid_argument("depth map width must be at least 1");
   const std::ptrdiff_t N = 2 * std::ptrdiff_t(DW) - 1;

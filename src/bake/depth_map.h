@@ -88,6 +88,9 @@ inline bool RoundHalfAway(double x, long long& i) {
   return true;
 }
 
+// The bytes of the depth map that TxCSToDepthMap builds with DW: N x N cells, N = 2 DW - 1 (0 for
+// DW < 1, UINT64_MAX beyond that range).
+std::uint64_t DepthMapBytes(int DW);
 // The side N = 2 DW - 1 of the depth map, which the stages that look it up need built with this
 // DW; std::invalid_argument when DW < 1 or DepthMap has another size.
 std::ptrdiff_t BuiltDepthMapSide(int DW);

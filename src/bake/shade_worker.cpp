@@ -1,6 +1,8 @@
 #include "bake/shade_worker.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
@@ -22,6 +24,18 @@ int ShadowBakeMaxStatus(int GroupCount) {
 
 int TextureBakeMaxStatus(int GroupCount) { return GroupCount * (BakeType != 1 ? 2 : 1) * 100; }
 
+double ShadeDepthMapWidth(int dpWidth) { return std::round(1.5 * dpWidth); }
+
+std::uint64_t ShadeBakeBytes(int Count, int width, int dpWidth) {
+  const std::uint64_t count = std::uint64_t(std::max(Count, 0)), cells = std::uint64_t(width) * std::uint64_t(width);
+  const double dw = ShadeDepthMapWidth(dpWidth);
+  const std::uint64_t depthMap = dw <= std::numeric_limits<int>::max() ? DepthMapBytes(int(dw)) : UINT64_MAX;
+  // Per group the copy of its shadow layer, a shadow map and an ambient-occlusion map; the writing
+  // stage's two maps (the Sumi style's two as well); the depth map.
+  const std::uint64_t bytes = count * cells * (4 + 2 * sizeof(double)) + 2 * cells * sizeof(double);
+  return depthMap > UINT64_MAX - bytes ? UINT64_MAX : bytes + depthMap;
+}
+
 TTxCSShadeWorker::TTxCSShadeWorker(TOBJStates* PCS, const TDbl3D& Light, const TDbl3D& Eye,
                                    int dpWidth)
     : TWorkerThread(ShadowBakeMaxStatus(PCS->Count)), PCS(PCS), Light(Light), Eye(Eye), dpWidth(dpWidth) {}
@@ -32,18 +46,15 @@ void TTxCSShadeWorker::Execute() {
   BakeContext& ctx = Context();
   Dbl3DNormalize(Light, Light);
   Dbl3DNormalize(Eye, Eye);
-  // Each map set made with the value its stage starts from (or keeps when it does not run): the
-  // cells the stage fills are empty, a map not built counts as fully lit, and without the depth
-  // map both stay 0.0 (shading gives them no weight).
+  // Only the maps that a stage fills are made, empty for it: a factor of weight 0 needs none, and
+  // shading takes it as 1.0 (a map per group is twice a layer, so a bake's memory is mostly these).
   const bool depth = SelfShadow > 0 || AOValue > 0;
   TTxShadowMaps ShadowMaps, AOMaps;
   const TxShadowMapsReleaseAtEnd releaseShadowMaps{ShadowMaps}, releaseAOMaps{AOMaps};
-  NamedAllocation("the shadow maps", [&] {
-    TxShadowMapsCreate(ShadowMaps, model.Count, !depth ? 0.0 : SelfShadow > 0 ? ShadowMapEmpty : 1.0);
-  });
-  NamedAllocation("the ambient-occlusion maps", [&] {
-    TxShadowMapsCreate(AOMaps, model.Count, !depth ? 0.0 : AOValue > 0 ? ShadowMapEmpty : 1.0);
-  });
+  if (SelfShadow > 0)
+    NamedAllocation("the shadow maps", [&] { TxShadowMapsCreate(ShadowMaps, model.Count, ShadowMapEmpty); });
+  if (AOValue > 0)
+    NamedAllocation("the ambient-occlusion maps", [&] { TxShadowMapsCreate(AOMaps, model.Count, ShadowMapEmpty); });
   CSToDepthNormals(model, Light);
   double A, B;
   DecToRad(Light, A, B);
@@ -53,7 +64,7 @@ void TTxCSShadeWorker::Execute() {
     struct DepthMapRelease {
       ~DepthMapRelease() { DepthMapReleaseInBackground(); }
     } releaseDepthMap;
-    const double dw = std::round(1.5 * dpWidth);
+    const double dw = ShadeDepthMapWidth(dpWidth);
     if (!(dw <= std::numeric_limits<int>::max())) throw std::invalid_argument("depth map width too large");
     const int DW = int(dw);
     TxCSToDepthMap(model, dpWidth, A, B, DW, &ctx);

@@ -5,6 +5,8 @@
 //
 // While a worker runs it uses the model behind PCS, the settings, Textures and their layers, the
 // source images and placements, DepthMap and DepthNormals; nothing else may change them meanwhile.
+#include <cstdint>
+
 #include "bake/worker.h"
 #include "model/model.h"
 
@@ -14,6 +16,17 @@
 // "Sunrays" (BakeType other than 1).
 int ShadowBakeMaxStatus(int GroupCount);
 int TextureBakeMaxStatus(int GroupCount);
+
+// The width DW of the depth map that a shade bake builds for the DepthMapWidth setting dpWidth:
+// 1.5 dpWidth rounded half away from zero.
+double ShadeDepthMapWidth(int dpWidth);
+// The memory that a shade bake of Count groups at texture width width, with dpWidth as its
+// DepthMapWidth, may need beside the textures: with SelfShadow and AOValue above 0 it holds a copy
+// of every shadow layer, a shadow and an ambient-occlusion map of doubles per group, the writing
+// stage's two maps and the depth map at once. No other bake needs more (a texture bake: its copy
+// of a layer per group, a byte mask per group, one buffer and a depth map of DW = dpWidth).
+// UINT64_MAX when it is beyond counting.
+std::uint64_t ShadeBakeBytes(int Count, int width, int dpWidth);
 
 class TTxCSShadeWorker final : public TWorkerThread {
  public:
@@ -31,8 +44,8 @@ class TTxCSShadeWorker final : public TWorkerThread {
  protected:
   // First the shadow layer of every group is set aside for Conclude (a stop meanwhile ends the
   // bake there). Stages in order: depth normals and light angles; when SelfShadow or AOValue is
-  // above 0 the depth map (DW = Round(1.5 dpWidth)), cast shadows (else all 1.0) and ambient
-  // occlusion (else all 1.0), DepthMap emptied after them; then the Sumi stage when ShadingType is
+  // above 0 the depth map (DW = ShadeDepthMapWidth), cast shadows and ambient occlusion, each only
+  // when its weight is above 0 (its maps are made only then), DepthMap emptied after them; then the Sumi stage when ShadingType is
   // 3, otherwise the shade compositing with the normal and lighting functions the settings select.
   // After a stop request every later map stage is still entered and returns at its first test (the
   // cast shadows, which report no progress, at theirs too); the writing stage is not entered. The

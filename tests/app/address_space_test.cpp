@@ -42,11 +42,11 @@ struct ShownWindow {
   int width = 0, height = 0;
 };
 
-// The program's visible windows that xdotool finds by the title "VELUNE4": the main window, its
-// message boxes and the splash window.
-std::vector<ShownWindow> ShownWindows(qint64 pid) {
+// The program's visible windows that xdotool finds by the title (by default "VELUNE4": the main
+// window, its message boxes and the splash window).
+std::vector<ShownWindow> ShownWindows(qint64 pid, const QString& title = "^VELUNE4$") {
   std::vector<ShownWindow> shown;
-  const QString ids = Xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "^VELUNE4$"});
+  const QString ids = Xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", title});
   for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
     ShownWindow w{id};
     for (const QString& line : Xdotool({"getwindowgeometry", "--shell", id}).split('\n')) {
@@ -74,6 +74,14 @@ std::optional<ShownWindow> WaitForWindow(QProcess& program, bool (*wanted)(const
   }
   return std::nullopt;
 }
+
+// Whether the bake's progress dialog ("Drawing", 265 x 76) is shown. xdotool finds the main window
+// by that name as well, as the dialog's parent.
+bool BakeShown(QProcess& program) {
+  const std::vector<ShownWindow> shown = ShownWindows(program.processId(), "^Drawing$");
+  return std::any_of(shown.begin(), shown.end(), [](const ShownWindow& w) { return !IsMainWindow(w); });
+}
+
 
 // Presses keys in the window, as a person at the keyboard, until done() says so (at most three
 // tries: a window that has only just been shown may not take the first key yet).
@@ -105,7 +113,7 @@ class AddressSpaceLimit : public ::testing::Test {
   }
 
   // Starts the program on the model under the address-space limit, with stored as its Setup.ini.
-  void Start(QProcess& program, const std::string& stored) {
+  void Start(QProcess& program, const std::string& stored, rlim_t addressSpace = kAddressSpace) {
     std::filesystem::create_directories(SettingsFolder());
     WriteTextFile(SettingsFile(), stored);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -113,8 +121,8 @@ class AddressSpaceLimit : public ::testing::Test {
     env.insert("QT_XCB_GL_INTEGRATION", "none");
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.setChildProcessModifier([] {
-      const rlimit limit{kAddressSpace, kAddressSpace};
+    program.setChildProcessModifier([addressSpace] {
+      const rlimit limit{addressSpace, addressSpace};
       ::setrlimit(RLIMIT_AS, &limit);
     });
     program.start(kProgram, {QString::fromStdString(files.File("groups.obj"))});
@@ -133,6 +141,16 @@ class AddressSpaceLimit : public ::testing::Test {
     ASSERT_TRUE(ended) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+  }
+
+  // Waits for a message box and presses Return in it until it is gone.
+  void AnswerMessage(QProcess& program) {
+    const std::optional<ShownWindow> message = WaitForWindow(program, IsMessageBox);
+    ASSERT_TRUE(message) << "no message; the program " << (program.state() == QProcess::Running ? "runs" : "ended");
+    PressUntil(*message, "Return", [&] {
+      const std::vector<ShownWindow> shown = ShownWindows(program.processId());
+      return std::none_of(shown.begin(), shown.end(), [&](const ShownWindow& w) { return w.id == message->id; });
+    });
   }
 
   std::string SettingsFolder() const { return config.Path() + "/ZAREN PROJECT/velune4"; }
@@ -161,17 +179,37 @@ TEST_F(AddressSpaceLimit, AStoredSizeThatDoesNotFitIsToldAndTheWindowComesUpAt51
     SCOPED_TRACE(testing::Message() << "round " << round);
     QProcess program;
     ASSERT_NO_FATAL_FAILURE(Start(program, "[Setup]\nTxWidth=2048\n\n"));
-    const std::optional<ShownWindow> message = WaitForWindow(program, IsMessageBox);
-    ASSERT_TRUE(message) << "no message; the program " << (program.state() == QProcess::Running ? "runs" : "ended");
-    PressUntil(*message, "Return", [&] {
-      const std::vector<ShownWindow> shown = ShownWindows(program.processId());
-      return std::none_of(shown.begin(), shown.end(), [&](const ShownWindow& w) { return w.id == message->id; });
-    });
+    ASSERT_NO_FATAL_FAILURE(AnswerMessage(program));
     const std::optional<ShownWindow> window = WaitForWindow(program, IsMainWindow);
     ASSERT_TRUE(window) << "no main window after the message";
     ASSERT_NO_FATAL_FAILURE(End(program, *window, round));
     EXPECT_NE(ReadTextFile(SettingsFile()).find("\nTxWidth=512\n"), std::string::npos);
   }
+}
+
+// Setup.ini says 2048 where not even 1024 leaves room for a shade bake of the 40 groups (2.5 GB of
+// address space): the start says which size it takes, and there a shade bake with cast shadows and
+// ambient occlusion, all its maps at once, runs to its end with no message.
+TEST_F(AddressSpaceLimit, AStoredSizeThatLeavesNoRoomToShadeComesUpWhereAShadeBakeRuns) {
+  QProcess program;
+  ASSERT_NO_FATAL_FAILURE(
+      Start(program, "[Setup]\nTxWidth=2048\n\n[AmbientOcclusions]\nValue=1\nParticle=1\n\n", 2500000000));
+  ASSERT_NO_FATAL_FAILURE(AnswerMessage(program));
+  const std::optional<ShownWindow> window = WaitForWindow(program, IsMainWindow);
+  ASSERT_TRUE(window) << "no main window after the message";
+  // The Shadow button at the top of the panel on the right, then Bake Shadow (Ctrl+D).
+  Xdotool({"mousemove", "--window", window->id, QString::number(window->width - 46), "37", "click", "1"});
+  PressUntil(*window, "ctrl+d", [&] { return BakeShown(program); });
+  ASSERT_TRUE(BakeShown(program)) << "no shade bake started";
+  QElapsedTimer clock;
+  clock.start();
+  while (BakeShown(program) && clock.elapsed() < 120000) QTest::qWait(100);
+  ASSERT_FALSE(BakeShown(program)) << "the shade bake did not end";
+  QTest::qWait(500);
+  const std::vector<ShownWindow> shown = ShownWindows(program.processId());
+  EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), IsMessageBox)) << "the shade bake ended with a message";
+  ASSERT_NO_FATAL_FAILURE(End(program, *window, 0));
+  EXPECT_NE(ReadTextFile(SettingsFile()).find("\nTxWidth=512\n"), std::string::npos);
 }
 
 }  // namespace

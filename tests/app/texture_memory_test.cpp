@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "app_fixture.h"
@@ -112,10 +113,10 @@ TEST_F(TextureMemory, MemoryFreedByASizeChangeGoesBack) {
       << after / 1048576 << " MB back at 512";
 }
 
-// 1 GB available and no swap: 40 groups at 2048 (5.4 GB) are refused before anything is made, the
-// work stays at 512, a save writes 40 files of 512 and Setup.ini keeps 512. The same machine with
-// 8 GB of swap would take them: swap counts (4 groups here, which need 0.8 GB: 100 MB and 1 GB of
-// swap take them, 100 MB alone does not).
+// 1 GB available and no swap: 40 groups at 2048 (9.6 GB with a bake's room) are refused before
+// anything is made, the work stays at 512, a save writes 40 files of 512 and Setup.ini keeps 512.
+// The same machine with 9 GB of swap would take them: swap counts (4 groups here, which need
+// 1.4 GB: 100 MB and 2 GB of swap take them, 100 MB alone does not).
 TEST_F(TextureMemory, ASizeTheMachineCannotGiveIsRefusedAndSwapCounts) {
   {
     const FakeMachine machine(1 * kGiB, 0);
@@ -149,7 +150,7 @@ TEST_F(TextureMemory, ASizeTheMachineCannotGiveIsRefusedAndSwapCounts) {
   EXPECT_EQ(messages.size(), 1u);
   messages.clear();
   {
-    const FakeMachine machine(100 * kMiB, 1 * kGiB);
+    const FakeMachine machine(100 * kMiB, 2 * kGiB);
     W->AcTextureSize2048->trigger();
   }
   EXPECT_TRUE(messages.empty()) << messages.front();
@@ -181,8 +182,8 @@ TEST_F(TextureMemory, TheProcesssOwnLimitsWinOverTheMachinesMemory) {
   }
 }
 
-// 3 GB available and TxWidth=2048 stored: the start says so and comes up at 1024, whose 1.3 GB
-// (with the room to spare) fit.
+// 3 GB available and TxWidth=2048 stored: the start says so and comes up at 1024, whose 2.7 GB
+// (with a bake's and the program's room) fit.
 TEST_F(TextureMemory, AStartOnASmallerMachineComesUpAtTheLargestSizeItCanGive) {
   TxWidth = 2048;
   const FakeMachine machine(3 * kGiB, 0);
@@ -217,4 +218,44 @@ TEST_F(TextureMemory, TheSizeInUseKeepsTheLayers) {
   EXPECT_TRUE(messages.empty()) << messages.front();
   ExpectSize(512);
   ExpectTextures(work);
+}
+
+// Setup.ini says 2048 and 40 groups come: the start takes the largest size at which every bake
+// still has room, and Texture > Size judges that room alike, from 512 and from the size taken.
+// The machine's memory is both what the kernel reports and what the allocations can have, so a
+// shade bake with cast shadows and ambient occlusion at the size taken must find its maps.
+TEST_F(TextureMemory, AStartAndTheSizeMenuTakeTheSameSizesAndEveryShadeBakeFits) {
+  struct Case {
+    std::uint64_t memory;
+    int taken;
+  } const cases[] = {{2 * kGiB, 512}, {3 * kGiB, 1024}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.memory / kGiB << " GB");
+    std::filesystem::remove(SettingsFile());
+    ResetSettingsToDefaults();
+    messages.clear();
+    TxWidth = 2048;
+    AOValue = 50, AOParticle = 1;
+    const FakeMachine machine(c.memory, 0);
+    const MemoryLimit allocations(std::size_t(c.memory) - CheckedBytesHeld());
+    OpenModelOfGroups(40);
+    EXPECT_EQ(messages, std::vector<std::string>{"Not enough memory to make the textures 2048 \u00d7 2048 for 40 "
+                                                 "texture groups; they are " + SizeText(c.taken) + "."});
+    ExpectSize(c.taken);
+
+    messages.clear();
+    QTest::mouseClick(W->BtShadow, Qt::LeftButton);
+    QTest::mouseClick(W->BtBake, Qt::LeftButton);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(Textures[39]->Tx[6].b) << "the shade bake wrote no layer";
+
+    W->AcTextureSize0512->trigger();
+    W->AcTextureSize1024->trigger();
+    const int refused = c.taken == 512 ? 1024 : 2048;
+    if (refused == 2048) W->AcTextureSize2048->trigger();
+    EXPECT_EQ(messages, std::vector<std::string>{"Not enough memory to make the textures " + SizeText(refused) +
+                                                 " for 40 texture groups; they stay " + SizeText(c.taken) + "."});
+    ExpectSize(c.taken);
+    CloseWindow();
+  }
 }

@@ -9,6 +9,8 @@
 #include "bake/shade_support.h"
 #include "bake/shade_worker.h"
 #include "bake/sources.h"
+#include "platform/random.h"
+#include "support/memory_limit.h"
 
 namespace {
 
@@ -163,6 +165,43 @@ TEST_F(WorkerBakeTest, FailureEndsTheWorkerAndFreesTheDepthMap) {
   EXPECT_THROW(RunWorker(w), std::invalid_argument);
   EXPECT_FALSE(w.IsRunning());
   EXPECT_TRUE(DepthMap.empty());
+}
+
+// A map of doubles per group is twice a layer: a bake makes only the maps whose factor it weighs.
+// With room for its copy of the shadow layers, the writing stage's two maps, a megabyte for its
+// walks and, where cast shadows or ambient occlusion are on, their maps and the depth map, it runs,
+// and writes what a bake with room for every map writes.
+TEST_F(WorkerBakeTest, OnlyTheMapsTheSettingsUseAreMade) {
+  constexpr int kGroups = 4, kDepthMapWidth = 32;
+  TxWidth = 256;
+  AOParticle = 2;
+  const std::size_t layer = 256 * 256 * 4, map = 256 * 256 * 8, slack = 1 << 20;
+  const std::size_t depthMap = std::size_t(DepthMapBytes(int(ShadeDepthMapWidth(kDepthMapWidth))));
+  struct Case {
+    int selfShadow, aoValue;
+    std::size_t room;
+  } const cases[] = {
+      {0, 0, kGroups * layer + 2 * map + slack},
+      {100, 0, kGroups * (layer + map) + 2 * map + depthMap + slack},
+      {0, 50, kGroups * (layer + map) + 2 * map + depthMap + slack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Shadow " << c.selfShadow << ", AO Rate " << c.aoValue);
+    SelfShadow = c.selfShadow, AOValue = c.aoValue;
+    TOBJStates m = MakeSphere(kGroups);
+    TxCreate(kGroups);
+    RandomSeed(5);
+    ShadowBakeRun(m, kLight, kEye, kDepthMapWidth);
+    std::vector<Bitmap> roomy;
+    for (int g = 0; g < kGroups; ++g) roomy.push_back(Textures[g]->Tx[6].bmp);
+    TxCreate(kGroups);
+    RandomSeed(5);
+    {
+      const MemoryLimit limit(c.room);
+      EXPECT_NO_THROW(ShadowBakeRun(m, kLight, kEye, kDepthMapWidth));
+    }
+    for (int g = 0; g < kGroups; ++g) EXPECT_TRUE(Textures[g]->Tx[6].bmp == roomy[g]) << "group " << g;
+  }
 }
 
 // The texel of the centroid of the face whose normal is closest to direction D.
