@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "bake/bake_memory.h"
 #include "platform/background_release.h"
-#include "bake/shade_worker.h"
 #include "platform/checked_alloc.h"
 #include "settings/settings.h"
 
@@ -22,6 +22,10 @@ std::uint64_t LayerBytes(int width) { return std::uint64_t(width) * std::uint64_
 std::uint64_t SetLayersBytes(int Count, int width) { return std::uint64_t(std::max(Count, 0)) * 7 * LayerBytes(width); }
 // The 3D view's picture of each of Count textures and the graphics driver's copy of it.
 std::uint64_t ViewPicturesBytes(int Count, int width) { return std::uint64_t(std::max(Count, 0)) * 2 * LayerBytes(width); }
+// The memory that Count textures at width take while they are in use: their layers and pictures.
+std::uint64_t TexturesInUseBytes(int Count, int width) {
+  return SetLayersBytes(Count, width) + ViewPicturesBytes(Count, width);
+}
 
 // Count new textures at TxWidth, their layers as start says; a failed allocation throws, and frees
 // what was made.
@@ -53,20 +57,22 @@ bool TxAnyLayerUsed() {
 
 }  // namespace
 
-std::uint64_t TexturesInUseBytes(int Count, int width) {
-  return SetLayersBytes(Count, width) + ViewPicturesBytes(Count, width);
-}
-
-bool TexturesFitMachine(const TMachineMemory& machine, int Count, int width, std::uint64_t freed) {
+bool TexturesFitMachine(const TMachineMemory& machine, int Count, int width, int dpWidth, std::uint64_t freed) {
   const auto plus = [](std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; };
   const auto less = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; };
-  const std::uint64_t textures = plus(TexturesInUseBytes(Count, width), ShadeBakeBytes(Count, width, DepthMapWidth));
+  const std::uint64_t textures = plus(TexturesInUseBytes(Count, width), ShadeBakeBytes(Count, width, dpWidth));
   // What the program has mapped since its start beside its textures and their pictures (its
-  // windows shown, its threads started) it has taken from its room: counted once, not again.
+  // windows shown, its threads started) it has taken from its room: counted once, not again. The
+  // bake's own buffers keep their room however much that was.
   const std::uint64_t grown = less(less(machine.Mapped, freed), machine.MappedAtStart);
-  const std::uint64_t room = less(plus(kTexturesProgramRoom, machine.ThreadStacks), grown);
+  const std::uint64_t room = std::max(less(plus(kTexturesProgramRoom, machine.ThreadStacks), grown), kBakeBuffersRoom);
   return plus(textures, kTexturesProgramRoom) <= plus(machine.Resident, freed) &&
          plus(textures, room) <= plus(machine.AddressSpace, freed);
+}
+
+bool TexturesLeaveRoomToBake(int dpWidth) {
+  ReturnReleasedMemoryNow();  // what an earlier change handed over is free to take as well
+  return TexturesFitMachine(MachineMemoryNow(), TxCount, TxWidth, dpWidth, TexturesInUseBytes(TxCount, TxWidth));
 }
 
 void TxCreate(int Count) {
@@ -91,7 +97,7 @@ int TxCreateFitting(int Count, std::span<const int> Widths) {
   // pictures replace. A released set's layers are already counted free by the figures.
   const std::uint64_t freed = ViewPicturesBytes(wasCount, wasWidth) + (released ? 0 : SetLayersBytes(wasCount, wasWidth));
   for (const int width : Widths) {
-    if (!TexturesFitMachine(machine, Count, width, freed)) continue;
+    if (!TexturesFitMachine(machine, Count, width, DepthMapWidth, freed)) continue;
     TxWidth = width;
     TTextures made;
     try {
@@ -104,7 +110,7 @@ int TxCreateFitting(int Count, std::span<const int> Widths) {
     TxCount = std::max(Count, 0);
     // The new layers are written only now, after the old ones; where they fit only in the old
     // ones' place, that place is given back first.
-    if (!TexturesFitMachine(machine, Count, width, 0)) ReturnReleasedMemoryNow();
+    if (!TexturesFitMachine(machine, Count, width, DepthMapWidth, 0)) ReturnReleasedMemoryNow();
     for (int g = 0; g < TxCount; ++g) Textures[std::size_t(g)]->LayerInitAll();
     return width;
   }

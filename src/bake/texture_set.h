@@ -29,22 +29,25 @@ void TxCreate(int Count);
 // pictures, the threads, the files and pictures being read or written.
 constexpr std::uint64_t kTexturesProgramRoom = std::uint64_t(256) << 20;
 
-// The memory that Count textures at width take while they are in use: seven layers each, and
-// the 3D view's picture of each with the graphics driver's copy of it (two more layers).
-std::uint64_t TexturesInUseBytes(int Count, int width);
-// The rule for texture sizes: whether Count textures at width fit into what the machine can give
-// together with every bake at that size (ShadeBakeBytes, the largest, at the DepthMapWidth in
-// use) and kTexturesProgramRoom, under an address-space limit also with the stacks of the threads
-// still to start. freed: bytes that the textures and pictures being replaced give back (memory
-// and address space alike); that they can be had beside them while the new layers are made is
-// left to the allocation itself.
-bool TexturesFitMachine(const TMachineMemory& machine, int Count, int width, std::uint64_t freed);
+// The rule for texture sizes and depth-map resolutions: whether Count textures at width, each
+// seven layers and the 3D view's picture with the graphics driver's copy of it, fit into what the
+// machine can give together with every bake at that size (ShadeBakeBytes of bake/bake_memory.h,
+// the largest, with dpWidth as its DepthMapWidth) and kTexturesProgramRoom, under an
+// address-space limit also with the stacks of the threads still to start. What the program has
+// mapped since its start (machine.MappedAtStart) comes out of that room and those stacks, down to
+// kBakeBuffersRoom for the bake's uncounted buffers. freed: bytes that the textures and pictures
+// being replaced give back (memory and address space alike); that they can be had beside them
+// while the new layers are made is left to the allocation itself.
+bool TexturesFitMachine(const TMachineMemory& machine, int Count, int width, int dpWidth, std::uint64_t freed);
+// Whether the textures in use leave room for every bake with dpWidth as its DepthMapWidth:
+// TexturesFitMachine with MachineMemoryNow, the textures' layers and pictures counting as theirs.
+bool TexturesLeaveRoomToBake(int dpWidth);
 
 // TxCreate at the first width of Widths for which the set fits the machine now
-// (TexturesFitMachine with MachineMemoryNow; the set it replaces and the 3D view's pictures of it
-// count as freed) and can be had together with room for its preview in the 3D view (one more
-// TxWidth x TxWidth picture per texture); TxWidth becomes that width and the set it replaces goes
-// back on the background release thread. A set with no layer in use holds nothing of the user's
+// (TexturesFitMachine with MachineMemoryNow and DepthMapWidth; the set it replaces and the 3D
+// view's pictures of it count as freed) and can be had together with room for its preview in the
+// 3D view (one more TxWidth x TxWidth picture per texture); TxWidth becomes that width and the set
+// it replaces goes back on the background release thread. A set with no layer in use holds nothing of the user's
 // and is released first, so that its memory counts. Returns the width; 0 when no width fits:
 // TxWidth, and the textures with every layer, are then as before (a released empty set is made
 // anew; when not even that can be had, the OutOfMemoryError leaves, with the set empty).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <string_view>
@@ -143,9 +144,25 @@ std::optional<std::uint64_t> AddressSpaceLimit() {
   return NumberAt(rest);
 }
 
+// How many threads of the toolkit's thread pool the process has now, busy or waiting for work:
+// the threads that carry its name, "Thread (pooled)".
+unsigned ToolkitThreadsAlive() {
+  std::error_code error;
+  unsigned running = 0;
+  for (std::filesystem::directory_iterator task(files_root + "/proc/self/task", error), end; !error && task != end;
+       task.increment(error)) {
+    std::string name;
+    if (FindLine("/proc/self/task/" + task->path().filename().string() + "/comm", "", name) &&
+        name == "Thread (pooled)\n")
+      ++running;
+  }
+  return running;
+}
+
 // The address space that the threads the program may still start take for their stacks, at the
-// default stack size: the pool's not started yet (once started they stay, their stacks already
-// mapped), and the toolkit's, one per processor, which come and go with its picture work.
+// default stack size: the pool's not started yet (once started they stay), and of the toolkit's,
+// one per processor, which come and go with its picture work, those not there now. A thread that
+// is there has its stack mapped already, so it is counted with what is mapped, not here again.
 std::uint64_t ThreadStacks() {
   std::size_t stack = 0;
   pthread_attr_t defaults;
@@ -153,7 +170,9 @@ std::uint64_t ThreadStacks() {
     pthread_attr_getstacksize(&defaults, &stack);
     pthread_attr_destroy(&defaults);
   }
-  const std::uint64_t threads = std::uint64_t(PoolThreadsToStart()) + std::max(1u, std::thread::hardware_concurrency());
+  const unsigned toolkit = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned toolkitToStart = toolkit - std::min(toolkit, ToolkitThreadsAlive());
+  const std::uint64_t threads = std::uint64_t(PoolThreadsToStart()) + toolkitToStart;
   return threads * stack;
 }
 

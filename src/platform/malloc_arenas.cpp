@@ -1,6 +1,7 @@
 #include "platform/malloc_arenas.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 namespace {
 // The main arena and one that every other thread shares: the program's threads allocate large
@@ -13,5 +14,9 @@ constexpr int kMappedOnTheirOwn = 1 << 20;
 
 void BoundMallocAddressSpace() noexcept {
   mallopt(M_ARENA_MAX, kArenas);
-  mallopt(M_MMAP_THRESHOLD, kMappedOnTheirOwn);
+  // Without a limit the allocator's own choice is faster: blocks that are reused often (the 3D
+  // view's pictures) then stay in the arenas instead of being mapped anew each time.
+  rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    mallopt(M_MMAP_THRESHOLD, kMappedOnTheirOwn);
 }

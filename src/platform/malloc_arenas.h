@@ -11,7 +11,8 @@
 // the arenas, which keep their address space when the layers are freed. The memory then goes
 // back, but the address space does not, and a later size change or bake finds it taken.
 
-// Bounds the number of arenas the allocator makes, and has every block of a megabyte or more
-// mapped on its own, so that its address space goes back when it is freed. Call it first thing in
-// main, before any thread starts; it changes nothing that the program computes.
+// Bounds the number of arenas the allocator makes and, when the process runs under an
+// address-space limit (a finite soft RLIMIT_AS, read once here), has every block of a megabyte or
+// more mapped on its own, so that its address space goes back when it is freed. Call it first
+// thing in main, before any thread starts; it changes nothing that the program computes.
 void BoundMallocAddressSpace() noexcept;

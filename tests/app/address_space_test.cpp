@@ -82,6 +82,12 @@ bool BakeShown(QProcess& program) {
   return std::any_of(shown.begin(), shown.end(), [](const ShownWindow& w) { return !IsMainWindow(w); });
 }
 
+// A line "key value kB" of the program's /proc status, in bytes (0 when there is none).
+std::uint64_t StatusBytes(QProcess& program, const std::string& key) {
+  const std::string status = ReadTextFile("/proc/" + std::to_string(program.processId()) + "/status");
+  const std::size_t at = status.find("\n" + key + ":");
+  return at == std::string::npos ? 0 : std::stoull(status.substr(at + key.size() + 2)) * 1024;
+}
 
 // Presses keys in the window, as a person at the keyboard, until done() says so (at most three
 // tries: a window that has only just been shown may not take the first key yet).
@@ -189,7 +195,9 @@ TEST_F(AddressSpaceLimit, AStoredSizeThatDoesNotFitIsToldAndTheWindowComesUpAt51
 
 // Setup.ini says 2048 where not even 1024 leaves room for a shade bake of the 40 groups (2.5 GB of
 // address space): the start says which size it takes, and there a shade bake with cast shadows and
-// ambient occlusion, all its maps at once, runs to its end with no message.
+// ambient occlusion, all its maps at once, runs to its end with no message. That the bake made its
+// maps shows in the program's peak mapping, however soon it ended; that it ended without a message
+// shows when File > Exit ends the program (a message box would hold the window).
 TEST_F(AddressSpaceLimit, AStoredSizeThatLeavesNoRoomToShadeComesUpWhereAShadeBakeRuns) {
   QProcess program;
   ASSERT_NO_FATAL_FAILURE(
@@ -197,19 +205,85 @@ TEST_F(AddressSpaceLimit, AStoredSizeThatLeavesNoRoomToShadeComesUpWhereAShadeBa
   ASSERT_NO_FATAL_FAILURE(AnswerMessage(program));
   const std::optional<ShownWindow> window = WaitForWindow(program, IsMainWindow);
   ASSERT_TRUE(window) << "no main window after the message";
-  // The Shadow button at the top of the panel on the right, then Bake Shadow (Ctrl+D).
+  // The Shadow button at the top of the panel on the right, then Bake Shadow (Ctrl+D). At 512 the
+  // shadow and ambient-occlusion maps of the 40 groups take 160 MB, the depth map 108 MB more.
   Xdotool({"mousemove", "--window", window->id, QString::number(window->width - 46), "37", "click", "1"});
-  PressUntil(*window, "ctrl+d", [&] { return BakeShown(program); });
-  ASSERT_TRUE(BakeShown(program)) << "no shade bake started";
+  QTest::qWait(300);
+  const std::uint64_t mapped = StatusBytes(program, "VmSize");
+  const auto baked = [&] { return StatusBytes(program, "VmPeak") >= mapped + (200 << 20); };
+  PressUntil(*window, "ctrl+d", baked);
+  ASSERT_TRUE(baked()) << "no shade bake made its maps";
   QElapsedTimer clock;
   clock.start();
-  while (BakeShown(program) && clock.elapsed() < 120000) QTest::qWait(100);
-  ASSERT_FALSE(BakeShown(program)) << "the shade bake did not end";
+  while (BakeShown(program) && clock.elapsed() < 60000) QTest::qWait(100);
   QTest::qWait(500);
   const std::vector<ShownWindow> shown = ShownWindows(program.processId());
   EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), IsMessageBox)) << "the shade bake ended with a message";
   ASSERT_NO_FATAL_FAILURE(End(program, *window, 0));
   EXPECT_NE(ReadTextFile(SettingsFile()).find("\nTxWidth=512\n"), std::string::npos);
+}
+
+// Texture > Size > 512, 1024 or 2048 (index 0, 1 or 2) in the window, by mouse and keyboard (the
+// Texture menu is the second in the menu bar, Size its seventh item); whether a message box came
+// within 1.5 s, the size change's time.
+bool ChooseTextureSizeRefused(QProcess& program, const ShownWindow& window, int index) {
+  Xdotool({"windowfocus", "--sync", window.id});
+  Xdotool({"mousemove", "--window", window.id, "66", "8", "click", "1"});
+  QTest::qWait(500);
+  Xdotool({"key", "--delay", "100", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right"});
+  QTest::qWait(300);
+  for (int i = 0; i < index; ++i) Xdotool({"key", "Down"});
+  Xdotool({"key", "Return"});
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 1500) {
+    const std::vector<ShownWindow> shown = ShownWindows(program.processId());
+    if (std::any_of(shown.begin(), shown.end(), IsMessageBox)) return true;
+    QTest::qWait(100);
+  }
+  return false;
+}
+
+// The start and the size menu judge a size alike, also after the textures of another size have
+// come and gone: under each limit a start with 2048 stored comes up at the largest size that
+// leaves room to bake, and from 512 Texture > Size takes 1024 twice (by way of 512) exactly where
+// that start took it, and otherwise refuses it with a message each time. Setup.ini keeps the size
+// each run ends at.
+TEST_F(AddressSpaceLimit, TheStartAndTheSizeMenuTakeTheSameSize) {
+  struct Case {
+    rlim_t addressSpace;
+    int size;
+  } const cases[] = {{2600000000, 512}, {3200000000, 1024}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.addressSpace << " bytes");
+    int started = 0;  // the size the start took
+    {
+      QProcess program;
+      ASSERT_NO_FATAL_FAILURE(Start(program, "[Setup]\nTxWidth=2048\n\n", c.addressSpace));
+      ASSERT_NO_FATAL_FAILURE(AnswerMessage(program));
+      const std::optional<ShownWindow> window = WaitForWindow(program, IsMainWindow);
+      ASSERT_TRUE(window) << "no main window after the message";
+      ASSERT_NO_FATAL_FAILURE(End(program, *window, 0));
+      for (const int size : {512, 1024})
+        if (ReadTextFile(SettingsFile()).find("\nTxWidth=" + std::to_string(size) + "\n") != std::string::npos)
+          started = size;
+      EXPECT_EQ(started, c.size) << "the start";
+    }
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(Start(program, "[Setup]\nTxWidth=512\n\n", c.addressSpace));
+    const std::optional<ShownWindow> window = WaitForWindow(program, IsMainWindow);
+    ASSERT_TRUE(window) << "no main window";
+    for (const int index : {1, 0, 1}) {
+      const bool refused = ChooseTextureSizeRefused(program, *window, index);
+      EXPECT_EQ(refused, index == 1 && started == 512) << "Texture > Size, item " << index;
+      if (refused) {
+        ASSERT_NO_FATAL_FAILURE(AnswerMessage(program));
+      }
+    }
+    ASSERT_NO_FATAL_FAILURE(End(program, *window, 0));
+    EXPECT_NE(ReadTextFile(SettingsFile()).find("\nTxWidth=" + std::to_string(started) + "\n"), std::string::npos)
+        << "the menu";
+  }
 }
 
 }  // namespace

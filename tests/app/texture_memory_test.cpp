@@ -30,6 +30,15 @@ class TextureMemory : public AppTest {
         {W->AcTextureSize0512, 512}, {W->AcTextureSize1024, 1024}, {W->AcTextureSize2048, 2048}};
     for (const auto& [action, size] : ticks) EXPECT_EQ(action->isChecked(), size == width) << size;
   }
+  // Shadow, then Bake Shadow: the shade bake runs to its end with no message and writes the shadow
+  // layer of every group.
+  void ExpectAShadeBakeRuns() {
+    messages.clear();
+    QTest::mouseClick(W->BtShadow, Qt::LeftButton);
+    QTest::mouseClick(W->BtBake, Qt::LeftButton);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    for (int g = 0; g < TxCount; ++g) EXPECT_TRUE(Textures[g]->Tx[6].b) << "no shadow layer in group " << g;
+  }
 };
 
 // The process's resident memory in bytes.
@@ -220,17 +229,19 @@ TEST_F(TextureMemory, TheSizeInUseKeepsTheLayers) {
   ExpectTextures(work);
 }
 
-// Setup.ini says 2048 and 40 groups come: the start takes the largest size at which every bake
+// Setup.ini says 2048 and four groups come: the start takes the largest size at which every bake
 // still has room, and Texture > Size judges that room alike, from 512 and from the size taken.
 // The machine's memory is both what the kernel reports and what the allocations can have, so a
-// shade bake with cast shadows and ambient occlusion at the size taken must find its maps.
+// shade bake with cast shadows and ambient occlusion at the size taken must find its maps. (With
+// the resolution 1024 the bakes' depth map takes 108 MB: four groups need 424 MB at 512, 604 MB
+// at 1024 and 1324 MB at 2048.)
 TEST_F(TextureMemory, AStartAndTheSizeMenuTakeTheSameSizesAndEveryShadeBakeFits) {
   struct Case {
     std::uint64_t memory;
     int taken;
-  } const cases[] = {{2 * kGiB, 512}, {3 * kGiB, 1024}};
+  } const cases[] = {{500 * kMiB, 512}, {1 * kGiB, 1024}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.memory / kGiB << " GB");
+    SCOPED_TRACE(testing::Message() << c.memory / kMiB << " MB");
     std::filesystem::remove(SettingsFile());
     ResetSettingsToDefaults();
     messages.clear();
@@ -238,24 +249,63 @@ TEST_F(TextureMemory, AStartAndTheSizeMenuTakeTheSameSizesAndEveryShadeBakeFits)
     AOValue = 50, AOParticle = 1;
     const FakeMachine machine(c.memory, 0);
     const MemoryLimit allocations(std::size_t(c.memory) - CheckedBytesHeld());
-    OpenModelOfGroups(40);
-    EXPECT_EQ(messages, std::vector<std::string>{"Not enough memory to make the textures 2048 \u00d7 2048 for 40 "
+    OpenModelOfGroups(4);
+    EXPECT_EQ(messages, std::vector<std::string>{"Not enough memory to make the textures 2048 \u00d7 2048 for 4 "
                                                  "texture groups; they are " + SizeText(c.taken) + "."});
     ExpectSize(c.taken);
 
-    messages.clear();
-    QTest::mouseClick(W->BtShadow, Qt::LeftButton);
-    QTest::mouseClick(W->BtBake, Qt::LeftButton);
-    EXPECT_TRUE(messages.empty()) << messages.front();
-    EXPECT_TRUE(Textures[39]->Tx[6].b) << "the shade bake wrote no layer";
+    ExpectAShadeBakeRuns();
 
     W->AcTextureSize0512->trigger();
     W->AcTextureSize1024->trigger();
     const int refused = c.taken == 512 ? 1024 : 2048;
     if (refused == 2048) W->AcTextureSize2048->trigger();
     EXPECT_EQ(messages, std::vector<std::string>{"Not enough memory to make the textures " + SizeText(refused) +
-                                                 " for 40 texture groups; they stay " + SizeText(c.taken) + "."});
+                                                 " for 4 texture groups; they stay " + SizeText(c.taken) + "."});
     ExpectSize(c.taken);
     CloseWindow();
   }
+}
+
+// Four groups at 1024 with the resolution 512 on a machine of 760 MB: the bakes' depth map takes
+// 27 MB at the resolution 512, 108 MB at 1024 and 432 MB at 2048, where the bakes would not fit
+// beside the textures (928 MB). Texture > Resolution > 2048 is refused and the resolution stays
+// 512, in the menu, for the bakes and in Setup.ini; 1024 is taken, and 512 again. The start reads
+// the resolution before it chooses the size: with 2048 stored it comes up at 512 (748 MB).
+TEST_F(TextureMemory, AFinerResolutionWhoseBakesDoNotFitIsRefusedAndTheResolutionStays) {
+  const FakeMachine machine(760 * kMiB, 0);
+  TxWidth = 1024;
+  DepthMapWidth = 512;
+  AOValue = 50, AOParticle = 1;
+  OpenModelOfGroups(4);
+  ASSERT_TRUE(messages.empty()) << messages.front();
+  ExpectSize(1024);
+  auto expectResolution = [&](int resolution) {
+    const std::pair<QAction*, int> resolutions[] = {
+        {W->AcTextureResolution0512, 512}, {W->AcTextureResolution1024, 1024}, {W->AcTextureResolution2048, 2048}};
+    EXPECT_EQ(DepthMapWidth, resolution);
+    for (const auto& [action, tag] : resolutions) EXPECT_EQ(action->isChecked(), tag == resolution) << tag;
+  };
+
+  W->AcTextureResolution2048->trigger();
+  EXPECT_EQ(messages, std::vector<std::string>{"Not enough memory to bake at the resolution 2048 with the textures "
+                                               "1024 \u00d7 1024 for 4 texture groups; it stays 512."});
+  expectResolution(512);
+  ExpectAShadeBakeRuns();
+
+  W->AcTextureResolution1024->trigger();
+  expectResolution(1024);
+  W->AcTextureResolution0512->trigger();
+  expectResolution(512);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  CloseWindow();
+  EXPECT_NE(ReadTextFile(SettingsFile()).find("\nDepthMapWidth=512\n"), std::string::npos);
+
+  WriteTextFile(SettingsFile(), "[Setup]\nTxWidth=1024\nDepthMapWidth=2048\n");
+  ResetSettingsToDefaults();
+  OpenModelOfGroups(4);
+  EXPECT_EQ(messages, std::vector<std::string>{"Not enough memory to make the textures 1024 \u00d7 1024 for 4 "
+                                               "texture groups; they are 512 \u00d7 512."});
+  ExpectSize(512);
+  expectResolution(2048);
 }

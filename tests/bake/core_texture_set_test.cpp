@@ -1,3 +1,4 @@
+#include "bake/bake_memory.h"
 #include "bake/sources.h"
 #include "bake/texture_set.h"
 #include "core_support.h"
@@ -140,24 +141,25 @@ TEST_F(TextureSetTest, DefaultPlacementsFollowTheModelKind) {
 
 // Whether a set of textures fits is decided from what the machine can give: the textures with
 // their pictures in the 3D view and every bake at their size (14 layers per group, two maps of
-// doubles and the depth map of the resolution in use) and the room for the rest of the program.
+// doubles and the depth map of the resolution given) and the room for the rest of the program.
 // What the set being replaced gives back counts as free, memory and address space alike; what the
-// program has mapped since its start has been taken from its room.
+// program has mapped since its start has been taken from its room, but not the bake's buffers'.
 TEST(TexturesFitMachine, DecidesFromTheMachinesMemoryAndTheSetItReplaces) {
   constexpr std::uint64_t MB = std::uint64_t(1) << 20, GB = std::uint64_t(1) << 30;
   constexpr std::uint64_t kUnbounded = TMachineMemory::kUnbounded;
-  const int resolutionWas = DepthMapWidth;
-  DepthMapWidth = 1024;  // the depth map of a shade bake: 3071 x 3071 cells of 12 bytes
+  // At the resolution 1024 the depth map of a shade bake has 3071 x 3071 cells of 12 bytes.
   const std::uint64_t depthMap = std::uint64_t(3071) * 3071 * 12;
   const std::uint64_t set2048 = 40 * 9 * std::uint64_t(2048 * 2048 * 4);  // what 40 groups at 2048 give back
   const std::uint64_t oneAt512 = 14 * MB + 4 * MB + depthMap + kTexturesProgramRoom;  // 0.4 GB
   const std::uint64_t fortyAt512 = 40 * 14 * MB + 4 * MB + depthMap + kTexturesProgramRoom;  // 0.9 GB
+  const std::uint64_t fortyAt512Alone = fortyAt512 - kTexturesProgramRoom;  // and every bake
   struct Case {
     const char* what;
     TMachineMemory machine;
     int count, width;
     std::uint64_t freed;
     bool fits;
+    int resolution = 1024;
   };
   const Case cases[] = {
       {"1 GB, no swap: 40 groups at 2048 (9.6 GB)", {1 * GB, kUnbounded}, 40, 2048, 0, false},
@@ -180,8 +182,12 @@ TEST(TexturesFitMachine, DecidesFromTheMachinesMemoryAndTheSetItReplaces) {
       {"the same without that growth", {20 * GB, fortyAt512 - 100 * MB, 0, 600 * MB, 600 * MB}, 40, 512, 0, false},
       {"the set being replaced is no growth",
        {20 * GB, fortyAt512 - 461 * MB, 0, 960 * MB, 500 * MB}, 40, 512, 360 * MB, false},
+      {"grown far beyond its room: the bake's buffers keep theirs",
+       {20 * GB, fortyAt512Alone + kBakeBuffersRoom - 1, 0, 3 * GB, 1 * GB}, 40, 512, 0, false},
+      {"with room for them", {20 * GB, fortyAt512Alone + kBakeBuffersRoom, 0, 3 * GB, 1 * GB}, 40, 512, 0, true},
+      {"the resolution 2048: its depth map is 0.45 GB", {fortyAt512 + 300 * MB, kUnbounded}, 40, 512, 0, false, 2048},
+      {"the resolution 512: 28 MB", {fortyAt512 - 80 * MB, kUnbounded}, 40, 512, 0, true, 512},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(TexturesFitMachine(c.machine, c.count, c.width, c.freed), c.fits) << c.what;
-  DepthMapWidth = resolutionWas;
+    EXPECT_EQ(TexturesFitMachine(c.machine, c.count, c.width, c.resolution, c.freed), c.fits) << c.what;
 }
