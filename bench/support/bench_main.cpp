@@ -5,7 +5,7 @@
 #include "platform/malloc_arenas.h"
 
 int main(int argc, char** argv) {
-  BoundMallocArenas();
+  BoundMallocAddressSpace();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

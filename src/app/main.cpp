@@ -17,7 +17,7 @@
 #include "ui/os_helpers.h"
 
 int main(int argc, char** argv) {
-  BoundMallocArenas();  // before any thread
+  BoundMallocAddressSpace();  // before any thread
   // The source pane's per-direction bitmaps exist before any window.
   VeBmpCreate();
   TApplication app(argc, argv);

@@ -97,9 +97,10 @@ void MinimizeString(const std::string& S, const QFontMetrics& Canvas, std::strin
 
 std::string SizeText(int width) { return std::to_string(width) + " \u00d7 " + std::to_string(width); }
 
+std::string GroupsText(int count) { return std::to_string(count) + (count == 1 ? " texture group" : " texture groups"); }
+
 std::string TexturesMemoryText(int width, int count) {
-  return "Not enough memory to make the textures " + SizeText(width) + " for " + std::to_string(count) +
-         (count == 1 ? " texture group" : " texture groups");
+  return "Not enough memory to make the textures " + SizeText(width) + " for " + GroupsText(count);
 }
 
 TMainFrm::TMainFrm(const std::string& first_argument) {

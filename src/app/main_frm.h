@@ -247,6 +247,8 @@ class TMainFrm : public QMainWindow {
 
 // "2048 × 2048" for width 2048.
 std::string SizeText(int width);
+// "40 texture groups" for count 40, "1 texture group" for 1.
+std::string GroupsText(int count);
 // "Not enough memory to make the textures 2048 × 2048 for 40 texture groups", for a sentence's start.
 std::string TexturesMemoryText(int width, int count);
 

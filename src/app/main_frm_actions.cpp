@@ -296,7 +296,16 @@ void TMainFrm::AcTextureSizeXXXXExecute(QAction* Sender) {
 }
 
 void TMainFrm::AcTextureResolutionXXXXExecute(QAction* Sender) {
-  DepthMapWidth = TagOf(Sender);
+  // A finer resolution makes the bakes' depth map larger: it is taken only where every bake at the
+  // texture size still has room, as a texture size is (a coarser one needs less).
+  const int resolution = TagOf(Sender), was = DepthMapWidth;
+  if (resolution > was && !TexturesLeaveRoomToBake(resolution))
+    ShowMessageBox(this, TMessageKind::Error,
+                   "Not enough memory to bake at the resolution " + std::to_string(resolution) + " with the textures " +
+                       SizeText(TxWidth) + " for " + GroupsText(TxCount) + "; it stays " + std::to_string(was) + ".");
+  else
+    DepthMapWidth = resolution;
+  ActionsUpdate();  // the menu ticks the resolution in use
   CaptionUpdate();
 }
 

@@ -58,12 +58,14 @@ std::uint64_t AOTexelSeed(std::uint64_t stage, std::int32_t k, int tu, int tv) {
   return h ^ (h >> 32);
 }
 
+std::uint64_t AmbientOcclusionDraw() { return std::uint64_t(RandomDouble() * 0x1p53); }
+
 void CSToAmbientOcclusions(const TOBJStates& model, int Scale, double A, double B, int DW,
                            TTxShadowMaps& AOMaps, BakeContext& ctx) {
   const std::ptrdiff_t N = BuiltDepthMapSide(DW);
   TxShadowMapsCheck(AOMaps, model.Count);
 
-  const std::uint64_t stage = std::uint64_t(RandomDouble() * 0x1p53);
+  const std::uint64_t stage = AmbientOcclusionDraw();
   StageProgress progress(ctx);
   const TLightView view(Scale, DW, A, B);
   const int M = int(N - 1);

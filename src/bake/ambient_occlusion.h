@@ -33,6 +33,10 @@ double FCSAmbientOcclusions(const TDbl3D& Q, int M, int N, int Scale, RandomGene
 void CSToAmbientOcclusions(const TOBJStates& model, int Scale, double A, double B, int DW,
                            TTxShadowMaps& AOMaps, BakeContext& ctx);
 
+// The one draw of the process-wide generator that CSToAmbientOcclusions makes, as its stage's
+// number; a bake that leaves the stage out makes it all the same, so later bakes draw alike.
+std::uint64_t AmbientOcclusionDraw();
+
 // The seed of the samples of texel (tu, tv) visited by the face of running number k, in the call
 // whose draw is stage.
 std::uint64_t AOTexelSeed(std::uint64_t stage, std::int32_t k, int tu, int tv);

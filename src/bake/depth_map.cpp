@@ -159,7 +159,7 @@ void FaceToView(const T3Dbl3D& v, int Scale, int DW, double A, double B, T3Dbl3D
 
 std::ptrdiff_t BuiltDepthMapSide(int DW) {
   if (DW < 1) throw std::invalid_argument("depth map width must be at least 1");
-  const std::ptrdiff_t N = 2 * std::ptrdiff_t(DW) - 1;
+  const std::ptrdiff_t N = std::ptrdiff_t(DepthMapSide(DW));
   if (DepthMap.size() != std::size_t(N) * std::size_t(N))
     throw std::invalid_argument("DepthMap was not built with this width");
   return N;
@@ -178,7 +178,7 @@ void TxCSToDepthMap(const TOBJStates& model, int Scale, double A, double B, int 
 
   DepthMapFree();
   WaitForBackgroundReleases();
-  const std::int64_t N = 2 * std::int64_t(DW) - 1;
+  const std::int64_t N = DepthMapSide(DW);
   NamedAllocation("the depth map", [&] {
     // A map beyond what a vector can hold is as much out of memory as one the system refuses.
     const std::uint64_t cells = std::uint64_t(N) * std::uint64_t(N);  // N < 2^32

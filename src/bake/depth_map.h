@@ -88,8 +88,10 @@ inline bool RoundHalfAway(double x, long long& i) {
   return true;
 }
 
-// The side N = 2 DW - 1 of the depth map, which the stages that look it up need built with this
-// DW; std::invalid_argument when DW < 1 or DepthMap has another size.
+// The side N = 2 DW - 1 of the depth map built with DW.
+inline std::int64_t DepthMapSide(int DW) { return 2 * std::int64_t(DW) - 1; }
+// DepthMapSide(DW), which the stages that look the depth map up need it built with; throws
+// std::invalid_argument when DW < 1 or DepthMap has another size.
 std::ptrdiff_t BuiltDepthMapSide(int DW);
 // std::invalid_argument unless DepthNormals holds a value for every face of the model.
 void CheckDepthNormalsFit(const TOBJStates& model);

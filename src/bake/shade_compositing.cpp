@@ -38,8 +38,9 @@ void TxDrawShadowPhong(const TDbl3D& Light, const TDbl3D& Eye, const TOBJStates&
                        const TTxShadowMaps& ShadowMaps, const TTxShadowMaps& AOMaps,
                        BakeContext& ctx) {
   ShadowLayersCheck(model);
-  TxShadowMapsCheck(ShadowMaps, model.Count);
-  TxShadowMapsCheck(AOMaps, model.Count);
+  // A factor of weight 0 is 1.0 whatever its map holds, so its map need not have been made.
+  if (!ShadowMaps.empty() || SelfShadow != 0) TxShadowMapsCheck(ShadowMaps, model.Count);
+  if (!AOMaps.empty() || AOValue != 0) TxShadowMapsCheck(AOMaps, model.Count);
   StageProgress progress(ctx);
   TDbl3D L, V, H;
   Dbl3DNormalize(Light, L);
@@ -65,15 +66,15 @@ void TxDrawShadowPhong(const TDbl3D& Light, const TDbl3D& Eye, const TOBJStates&
       TxShadowMapInit(GreyMap, ShadowMapEmpty);
       TxShadowMapInit(AlphaMap, ShadowMapEmpty);
     }
-    const TTxShadowMap& shadow = ShadowMaps[g];
-    const TTxShadowMap& ao = AOMaps[g];
+    const TTxShadowMap* shadow = ShadowMaps.empty() ? nullptr : &ShadowMaps[g];
+    const TTxShadowMap* ao = AOMaps.empty() ? nullptr : &AOMaps[g];
     const TTexelBands bands(group);
     TStagePass pass(&ctx, &progress, g, bands.Units());
     const bool complete = pass.Run(bands.Count(), [&](std::size_t b) {
       bands.Walk(b, pass, [&](int j, int tu, int tv, double s, double t) {
         const TDbl3D N = NormalFunc(group.f[std::size_t(j)], s, t);
-        const double sh = shadowWeight * shadow[tu][tv] / 100 + shadowRest;
-        const double oc = aoWeight * ao[tu][tv] / 100 + aoRest;
+        const double sh = shadow ? shadowWeight * (*shadow)[tu][tv] / 100 + shadowRest : shadowRest;
+        const double oc = ao ? aoWeight * (*ao)[tu][tv] / 100 + aoRest : aoRest;
         const double S = sh < oc ? sh : oc;
         double Diff, Spec;
         LightFunc(L, N, V, S, H, Diff, Spec);

@@ -12,6 +12,8 @@
 // d = 1 - Diff and sp = Spec limited to [0, 1]; both grids are blurred (fill 1.0) and become the
 // layer's pixels $AARRGGBB, grey straight (not premultiplied). Light and Eye are unit vectors.
 //
+// A map set may be empty when its weight is 0 (the bake did not make it): the factor is then 1.0.
+//
 // Runs on the pool threads; the layers do not depend on their number. The stop request is tested
 // before each group's faces and inside the walk: the call then returns soon with the current
 // group's layer empty but in use and later groups untouched. Progress moves while a group is

@@ -1,10 +1,10 @@
 #include "bake/shade_worker.h"
 
-#include <cmath>
 #include <limits>
 #include <stdexcept>
 
 #include "bake/ambient_occlusion.h"
+#include "bake/bake_memory.h"
 #include "bake/depth_map.h"
 #include "bake/lighting.h"
 #include "bake/shade_compositing.h"
@@ -13,10 +13,15 @@
 #include "bake/texture_bake.h"
 #include "settings/settings.h"
 
+namespace {
+// The Sumi style draws from the model alone: it needs no map and no depth map.
+bool SumiShading() { return ShadingType == 3; }
+}  // namespace
+
 int ShadowBakeMaxStatus(int GroupCount) {
   int n = 1;
-  if (SelfShadow > 0 || AOValue > 0) n += 1;
-  if (AOValue > 0) n += 1;
+  if (!SumiShading() && (SelfShadow > 0 || AOValue > 0)) n += 1;
+  if (!SumiShading() && AOValue > 0) n += 1;
   return GroupCount * n * 100;
 }
 
@@ -32,18 +37,16 @@ void TTxCSShadeWorker::Execute() {
   BakeContext& ctx = Context();
   Dbl3DNormalize(Light, Light);
   Dbl3DNormalize(Eye, Eye);
-  // Each map set made with the value its stage starts from (or keeps when it does not run): the
-  // cells the stage fills are empty, a map not built counts as fully lit, and without the depth
-  // map both stay 0.0 (shading gives them no weight).
-  const bool depth = SelfShadow > 0 || AOValue > 0;
+  // Only the maps that a stage fills are made, empty for it: a factor of weight 0 needs none, and
+  // shading takes it as 1.0 (a map per group is twice a layer, so a bake's memory is mostly these).
+  const bool shadows = !SumiShading() && SelfShadow > 0, occlusion = !SumiShading() && AOValue > 0;
+  const bool depth = shadows || occlusion;
   TTxShadowMaps ShadowMaps, AOMaps;
   const TxShadowMapsReleaseAtEnd releaseShadowMaps{ShadowMaps}, releaseAOMaps{AOMaps};
-  NamedAllocation("the shadow maps", [&] {
-    TxShadowMapsCreate(ShadowMaps, model.Count, !depth ? 0.0 : SelfShadow > 0 ? ShadowMapEmpty : 1.0);
-  });
-  NamedAllocation("the ambient-occlusion maps", [&] {
-    TxShadowMapsCreate(AOMaps, model.Count, !depth ? 0.0 : AOValue > 0 ? ShadowMapEmpty : 1.0);
-  });
+  if (shadows)
+    NamedAllocation("the shadow maps", [&] { TxShadowMapsCreate(ShadowMaps, model.Count, ShadowMapEmpty); });
+  if (occlusion)
+    NamedAllocation("the ambient-occlusion maps", [&] { TxShadowMapsCreate(AOMaps, model.Count, ShadowMapEmpty); });
   CSToDepthNormals(model, Light);
   double A, B;
   DecToRad(Light, A, B);
@@ -53,22 +56,24 @@ void TTxCSShadeWorker::Execute() {
     struct DepthMapRelease {
       ~DepthMapRelease() { DepthMapReleaseInBackground(); }
     } releaseDepthMap;
-    const double dw = std::round(1.5 * dpWidth);
+    const double dw = ShadeDepthMapWidth(dpWidth);
     if (!(dw <= std::numeric_limits<int>::max())) throw std::invalid_argument("depth map width too large");
     const int DW = int(dw);
     TxCSToDepthMap(model, dpWidth, A, B, DW, &ctx);
-    if (SelfShadow > 0)
+    if (shadows)
       NamedAllocation("the cast shadows",
                       [&] { TxDepthMapToSelfShadow(model, dpWidth, DW, A, B, ShadowMaps, &ctx); });
-    if (AOValue > 0)
+    if (occlusion)
       NamedAllocation("the ambient occlusion",
                       [&] { CSToAmbientOcclusions(model, dpWidth, A, B, DW, AOMaps, ctx); });
+  } else if (SumiShading() && AOValue > 0) {
+    AmbientOcclusionDraw();  // the stage's draw, so that later bakes draw as they would have
   }
   // A stopped bake's layers are put back (Conclude): the writing stage would only cost time, and
   // the Sumi style works through the whole model before its first stop test.
   if (ctx.StopRequested()) return;
   NamedAllocation("the shading", [&] {
-    if (ShadingType == 3)
+    if (SumiShading())
       TxDrawShadowSumi(model, ctx);
     else
       TxDrawShadowPhong(Light, Eye, model, NormalFuncFor(ShadingType), LightingFuncFor(LightingType),

@@ -9,9 +9,9 @@
 #include "model/model.h"
 
 // The progress maxima: 100 per group and reporting stage. The shade bake reports its writing
-// stage, plus the depth-map build when SelfShadow or AOValue is above 0, plus ambient occlusion
-// when AOValue is above 0; the texture bake its projection, plus the depth-map build under
-// "Sunrays" (BakeType other than 1).
+// stage, plus, unless ShadingType is 3 (Sumi), the depth-map build when SelfShadow or AOValue is
+// above 0 and ambient occlusion when AOValue is above 0; the texture bake its projection, plus the
+// depth-map build under "Sunrays" (BakeType other than 1).
 int ShadowBakeMaxStatus(int GroupCount);
 int TextureBakeMaxStatus(int GroupCount);
 
@@ -31,9 +31,12 @@ class TTxCSShadeWorker final : public TWorkerThread {
  protected:
   // First the shadow layer of every group is set aside for Conclude (a stop meanwhile ends the
   // bake there). Stages in order: depth normals and light angles; when SelfShadow or AOValue is
-  // above 0 the depth map (DW = Round(1.5 dpWidth)), cast shadows (else all 1.0) and ambient
-  // occlusion (else all 1.0), DepthMap emptied after them; then the Sumi stage when ShadingType is
-  // 3, otherwise the shade compositing with the normal and lighting functions the settings select.
+  // above 0 and ShadingType is not 3 the depth map (DW = ShadeDepthMapWidth), cast shadows and
+  // ambient occlusion, each only when its weight is above 0 (its maps are made only then), DepthMap
+  // emptied after them; then the Sumi stage when ShadingType is 3, otherwise the shade compositing
+  // with the normal and lighting functions the settings select. The Sumi style draws from the model
+  // alone, so it makes no map and no depth map; with AOValue above 0 it still makes the ambient
+  // stage's one draw of the process-wide generator, so later bakes draw as they would have.
   // After a stop request every later map stage is still entered and returns at its first test (the
   // cast shadows, which report no progress, at theirs too); the writing stage is not entered. The
   // stages run on the pool threads (platform/thread_pool.h) and test the stop request inside their

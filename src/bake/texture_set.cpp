@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "bake/bake_memory.h"
 #include "platform/background_release.h"
 #include "platform/checked_alloc.h"
 #include "settings/settings.h"
@@ -17,6 +18,14 @@ const TAlphaColor TxBkColors[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
 namespace {
 
 std::uint64_t LayerBytes(int width) { return std::uint64_t(width) * std::uint64_t(width) * 4; }
+// The seven layers of Count textures.
+std::uint64_t SetLayersBytes(int Count, int width) { return std::uint64_t(std::max(Count, 0)) * 7 * LayerBytes(width); }
+// The 3D view's picture of each of Count textures and the graphics driver's copy of it.
+std::uint64_t ViewPicturesBytes(int Count, int width) { return std::uint64_t(std::max(Count, 0)) * 2 * LayerBytes(width); }
+// The memory that Count textures at width take while they are in use: their layers and pictures.
+std::uint64_t TexturesInUseBytes(int Count, int width) {
+  return SetLayersBytes(Count, width) + ViewPicturesBytes(Count, width);
+}
 
 // Count new textures at TxWidth, their layers as start says; a failed allocation throws, and frees
 // what was made.
@@ -48,14 +57,22 @@ bool TxAnyLayerUsed() {
 
 }  // namespace
 
-bool TexturesFitMachine(const TMachineMemory& machine, int Count, int width, std::uint64_t freed) {
-  const std::uint64_t count = std::uint64_t(std::max(Count, 0));
-  const std::uint64_t needed = count * 8 * LayerBytes(width) + kTexturesProgramRoom + count * LayerBytes(width);
-  const std::uint64_t resident = machine.Resident > UINT64_MAX - freed ? UINT64_MAX : machine.Resident + freed;
-  // The new set is had beside the old one, which leaves the address space only after; and the
-  // threads still to come need room there for their stacks.
-  return needed <= resident && needed <= machine.AddressSpace &&
-         machine.ThreadStacks <= machine.AddressSpace - needed;
+bool TexturesFitMachine(const TMachineMemory& machine, int Count, int width, int dpWidth, std::uint64_t freed) {
+  const auto plus = [](std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; };
+  const auto less = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; };
+  const std::uint64_t textures = plus(TexturesInUseBytes(Count, width), ShadeBakeBytes(Count, width, dpWidth));
+  // What the program has mapped since its start beside its textures and their pictures (its
+  // windows shown, its threads started) it has taken from its room: counted once, not again. The
+  // bake's own buffers keep their room however much that was.
+  const std::uint64_t grown = less(less(machine.Mapped, freed), machine.MappedAtStart);
+  const std::uint64_t room = std::max(less(plus(kTexturesProgramRoom, machine.ThreadStacks), grown), kBakeBuffersRoom);
+  return plus(textures, kTexturesProgramRoom) <= plus(machine.Resident, freed) &&
+         plus(textures, room) <= plus(machine.AddressSpace, freed);
+}
+
+bool TexturesLeaveRoomToBake(int dpWidth) {
+  ReturnReleasedMemoryNow();  // what an earlier change handed over is free to take as well
+  return TexturesFitMachine(MachineMemoryNow(), TxCount, TxWidth, dpWidth, TexturesInUseBytes(TxCount, TxWidth));
 }
 
 void TxCreate(int Count) {
@@ -76,9 +93,11 @@ int TxCreateFitting(int Count, std::span<const int> Widths) {
   }
   ReturnReleasedMemoryNow();  // what an earlier change handed over is free to take as well
   const TMachineMemory machine = MachineMemoryNow();
-  const std::uint64_t freed = std::uint64_t(TxCount) * 7 * LayerBytes(wasWidth);
+  // The set still held, and the 3D view's pictures of the one there was, which the new set's
+  // pictures replace. A released set's layers are already counted free by the figures.
+  const std::uint64_t freed = ViewPicturesBytes(wasCount, wasWidth) + (released ? 0 : SetLayersBytes(wasCount, wasWidth));
   for (const int width : Widths) {
-    if (!TexturesFitMachine(machine, Count, width, freed)) continue;
+    if (!TexturesFitMachine(machine, Count, width, DepthMapWidth, freed)) continue;
     TxWidth = width;
     TTextures made;
     try {
@@ -91,7 +110,7 @@ int TxCreateFitting(int Count, std::span<const int> Widths) {
     TxCount = std::max(Count, 0);
     // The new layers are written only now, after the old ones; where they fit only in the old
     // ones' place, that place is given back first.
-    if (!TexturesFitMachine(machine, Count, width, 0)) ReturnReleasedMemoryNow();
+    if (!TexturesFitMachine(machine, Count, width, DepthMapWidth, 0)) ReturnReleasedMemoryNow();
     for (int g = 0; g < TxCount; ++g) Textures[std::size_t(g)]->LayerInitAll();
     return width;
   }

@@ -25,25 +25,32 @@ extern const TAlphaColor TxBkColors[2];
 // Replaces the set by Count new textures with empty TxWidth x TxWidth layers (Count <= 0: empty
 // set). A failed bitmap allocation throws std::bad_alloc and leaves the set empty.
 void TxCreate(int Count);
-// What the rest of the program needs beside a texture set: the windows with their pictures, the
-// threads and their stacks, a bake's maps and buffers.
+// What the rest of the program needs beside the textures and the bakes: the windows with their
+// pictures, the threads, the files and pictures being read or written.
 constexpr std::uint64_t kTexturesProgramRoom = std::uint64_t(256) << 20;
 
-// Whether Count textures at width, each seven layers and a preview picture, fit into what the
-// machine can give, with kTexturesProgramRoom and one more layer per texture (a bake's copy of the
-// layer it writes) to spare, and under an address-space limit the stacks of the threads still to
-// come. freed: bytes that the set they replace gives back before their layers are written, which
-// count as free memory but not as free address space (the new set is had beside the old one).
-bool TexturesFitMachine(const TMachineMemory& machine, int Count, int width, std::uint64_t freed);
+// The rule for texture sizes and depth-map resolutions: whether Count textures at width, each
+// seven layers and the 3D view's picture with the graphics driver's copy of it, fit into what the
+// machine can give together with every bake at that size (ShadeBakeBytes of bake/bake_memory.h,
+// the largest, with dpWidth as its DepthMapWidth) and kTexturesProgramRoom, under an
+// address-space limit also with the stacks of the threads still to start. What the program has
+// mapped since its start (machine.MappedAtStart) comes out of that room and those stacks, down to
+// kBakeBuffersRoom for the bake's uncounted buffers. freed: bytes that the textures and pictures
+// being replaced give back (memory and address space alike); that they can be had beside them
+// while the new layers are made is left to the allocation itself.
+bool TexturesFitMachine(const TMachineMemory& machine, int Count, int width, int dpWidth, std::uint64_t freed);
+// Whether the textures in use leave room for every bake with dpWidth as its DepthMapWidth:
+// TexturesFitMachine with MachineMemoryNow, the textures' layers and pictures counting as theirs.
+bool TexturesLeaveRoomToBake(int dpWidth);
 
 // TxCreate at the first width of Widths for which the set fits the machine now
-// (TexturesFitMachine with MachineMemoryNow, the set it replaces counting as freed) and can be had
-// together with room for its preview in the 3D view (one more TxWidth x TxWidth picture per
-// texture); TxWidth becomes that width and the set it replaces goes back on the background release
-// thread. A set with no layer in use holds nothing of the user's and is released first, so that its
-// memory counts. Returns the width; 0 when no width fits: TxWidth, and the textures with every
-// layer, are then as before (a released empty set is made anew; when not even that can be had, the
-// OutOfMemoryError leaves, with the set empty).
+// (TexturesFitMachine with MachineMemoryNow and DepthMapWidth; the set it replaces and the 3D
+// view's pictures of it count as freed) and can be had together with room for its preview in the
+// 3D view (one more TxWidth x TxWidth picture per texture); TxWidth becomes that width and the set
+// it replaces goes back on the background release thread. A set with no layer in use holds nothing of the user's
+// and is released first, so that its memory counts. Returns the width; 0 when no width fits:
+// TxWidth, and the textures with every layer, are then as before (a released empty set is made
+// anew; when not even that can be had, the OutOfMemoryError leaves, with the set empty).
 int TxCreateFitting(int Count, std::span<const int> Widths);
 // Frees every texture; TxCount := 0.
 void TxFree();

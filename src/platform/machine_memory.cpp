@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <string_view>
 
+#include "platform/thread_pool.h"
+
 namespace {
 
 std::string files_root;  // "" = the system's /proc and /sys
+std::optional<std::uint64_t> mapped_at_start;  // at the first reading with an address-space limit
 
 // The first line of path that starts with key, the rest of it after the key; false when there is
 // none or the file cannot be read. Lines are short in every file read here.
@@ -133,17 +137,32 @@ std::uint64_t ControlGroupRoom() {
   return room;
 }
 
-// The address-space limit less what is mapped.
-std::uint64_t AddressSpaceRoom() {
+// The address-space limit (the soft limit; none when "unlimited").
+std::optional<std::uint64_t> AddressSpaceLimit() {
   std::string rest;
-  if (!FindLine("/proc/self/limits", "Max address space", rest)) return TMachineMemory::kUnbounded;
-  const auto limit = NumberAt(rest);  // the soft limit's column; "unlimited" is none
-  if (!limit) return TMachineMemory::kUnbounded;
-  return Less(*limit, KilobytesLine("/proc/self/status", "VmSize:").value_or(0));
+  if (!FindLine("/proc/self/limits", "Max address space", rest)) return std::nullopt;
+  return NumberAt(rest);
 }
 
-// The address space that the threads the program may still start take for their stacks: its
-// pool and the toolkit's, one thread per processor each, at the default stack size.
+// How many threads of the toolkit's thread pool the process has now, busy or waiting for work:
+// the threads that carry its name, "Thread (pooled)".
+unsigned ToolkitThreadsAlive() {
+  std::error_code error;
+  unsigned running = 0;
+  for (std::filesystem::directory_iterator task(files_root + "/proc/self/task", error), end; !error && task != end;
+       task.increment(error)) {
+    std::string name;
+    if (FindLine("/proc/self/task/" + task->path().filename().string() + "/comm", "", name) &&
+        name == "Thread (pooled)\n")
+      ++running;
+  }
+  return running;
+}
+
+// The address space that the threads the program may still start take for their stacks, at the
+// default stack size: the pool's not started yet (once started they stay), and of the toolkit's,
+// one per processor, which come and go with its picture work, those not there now. A thread that
+// is there has its stack mapped already, so it is counted with what is mapped, not here again.
 std::uint64_t ThreadStacks() {
   std::size_t stack = 0;
   pthread_attr_t defaults;
@@ -151,7 +170,10 @@ std::uint64_t ThreadStacks() {
     pthread_attr_getstacksize(&defaults, &stack);
     pthread_attr_destroy(&defaults);
   }
-  return 2 * std::uint64_t(std::max(1u, std::thread::hardware_concurrency())) * stack;
+  const unsigned toolkit = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned toolkitToStart = toolkit - std::min(toolkit, ToolkitThreadsAlive());
+  const std::uint64_t threads = std::uint64_t(PoolThreadsToStart()) + toolkitToStart;
+  return threads * stack;
 }
 
 }  // namespace
@@ -160,8 +182,13 @@ TMachineMemory MachineMemoryNow() noexcept {
   TMachineMemory memory;
   try {
     memory.Resident = std::min(SystemRoom(), ControlGroupRoom());
-    memory.AddressSpace = AddressSpaceRoom();
-    if (memory.AddressSpace != TMachineMemory::kUnbounded) memory.ThreadStacks = ThreadStacks();
+    if (const auto limit = AddressSpaceLimit()) {
+      memory.Mapped = KilobytesLine("/proc/self/status", "VmSize:").value_or(0);
+      if (!mapped_at_start) mapped_at_start = memory.Mapped;
+      memory.MappedAtStart = *mapped_at_start;
+      memory.AddressSpace = Less(*limit, memory.Mapped);
+      memory.ThreadStacks = ThreadStacks();
+    }
   } catch (...) {
     // Not even the figures' few bytes: what is then asked for fails on its own, as it would
     // have without them.
@@ -169,6 +196,9 @@ TMachineMemory MachineMemoryNow() noexcept {
   return memory;
 }
 
-void SetMachineFilesRoot(const std::string& root) { files_root = root; }
+void SetMachineFilesRoot(const std::string& root) {
+  files_root = root;
+  mapped_at_start.reset();
+}
 
 const std::string& MachineFilesRoot() { return files_root; }

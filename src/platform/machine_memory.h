@@ -22,6 +22,10 @@ struct TMachineMemory {
   // Of that, what threads the program may still start take for their stacks (counted only under
   // an address-space limit; 0 otherwise).
   std::uint64_t ThreadStacks = 0;
+  // Under an address-space limit (0 otherwise): the bytes the process has mapped now, and had
+  // mapped at the first reading of this machine, which is the program's start.
+  std::uint64_t Mapped = 0;
+  std::uint64_t MappedAtStart = 0;
 
   static constexpr std::uint64_t kUnbounded = UINT64_MAX;
 };
@@ -30,6 +34,7 @@ struct TMachineMemory {
 TMachineMemory MachineMemoryNow() noexcept;
 
 // Reads proc/... and sys/... below root instead of the system's, so that tests can stand in for
-// another machine; "" (the default) is the system's own. Call it while nothing else asks.
+// another machine, whose first reading is then its start; "" (the default) is the system's own.
+// Call it while nothing else asks.
 void SetMachineFilesRoot(const std::string& root);
 const std::string& MachineFilesRoot();

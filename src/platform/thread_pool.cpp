@@ -42,6 +42,8 @@ class Pool {
     return wanted_;
   }
 
+  int Started() const { return started_.load(std::memory_order_relaxed); }
+
   void Resize(int count) {
     std::lock_guard<std::mutex> run(run_mutex_);
     StopThreads();
@@ -120,6 +122,7 @@ class Pool {
     } catch (const std::system_error&) {
       // The system gives no more threads: the loops make do with those it gave.
     }
+    started_.store(int(threads_.size()), std::memory_order_relaxed);
     return !threads_.empty();
   }
 
@@ -132,6 +135,7 @@ class Pool {
     wake_.notify_all();
     for (std::thread& t : threads_) t.join();
     threads_.clear();
+    started_.store(0, std::memory_order_relaxed);
   }
 
   void Work(std::uint64_t seen) {
@@ -168,6 +172,7 @@ class Pool {
   std::mutex m_;          // guards everything below; the atomics are also read without it
   std::condition_variable wake_, done_;
   std::vector<std::thread> threads_;
+  std::atomic<int> started_{0};  // threads_.size(), for readers that do not own the pool
   int wanted_ = 0;  // 0: not chosen yet
   // Written under m_, read by spinning threads without it.
   std::atomic<bool> quit_{false};
@@ -193,6 +198,8 @@ int ThreadCount() {
 }
 
 void SetThreadCount(int count) { ThePool().Resize(count); }
+
+int PoolThreadsToStart() { return std::max(ThreadCount() - ThePool().Started(), 0); }
 
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body,
                  const std::function<void()>& poll, int poll_ms) {

@@ -20,6 +20,9 @@ int ThreadCount();
 // Sets the number of pool threads; count < 1 restores the default, the hardware's concurrency.
 // Call it while no parallel loop runs (tests and benchmarks compare thread counts with it).
 void SetThreadCount(int count);
+// How many of the ThreadCount pool threads have not been started yet (they start with the first
+// parallel loop and then stay).
+int PoolThreadsToStart();
 
 // Runs body(i) once for every i in [0, count), spread over the pool threads in no fixed order, and
 // returns when all have run. While waiting, the calling thread calls poll (when given) about every

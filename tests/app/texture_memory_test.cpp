@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "app_fixture.h"
@@ -28,6 +29,15 @@ class TextureMemory : public AppTest {
     const std::pair<QAction*, int> ticks[] = {
         {W->AcTextureSize0512, 512}, {W->AcTextureSize1024, 1024}, {W->AcTextureSize2048, 2048}};
     for (const auto& [action, size] : ticks) EXPECT_EQ(action->isChecked(), size == width) << size;
+  }
+  // Shadow, then Bake Shadow: the shade bake runs to its end with no message and writes the shadow
+  // layer of every group.
+  void ExpectAShadeBakeRuns() {
+    messages.clear();
+    QTest::mouseClick(W->BtShadow, Qt::LeftButton);
+    QTest::mouseClick(W->BtBake, Qt::LeftButton);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    for (int g = 0; g < TxCount; ++g) EXPECT_TRUE(Textures[g]->Tx[6].b) << "no shadow layer in group " << g;
   }
 };
 
@@ -112,10 +122,10 @@ TEST_F(TextureMemory, MemoryFreedByASizeChangeGoesBack) {
       << after / 1048576 << " MB back at 512";
 }
 
-// 1 GB available and no swap: 40 groups at 2048 (5.4 GB) are refused before anything is made, the
-// work stays at 512, a save writes 40 files of 512 and Setup.ini keeps 512. The same machine with
-// 8 GB of swap would take them: swap counts (4 groups here, which need 0.8 GB: 100 MB and 1 GB of
-// swap take them, 100 MB alone does not).
+// 1 GB available and no swap: 40 groups at 2048 (9.6 GB with a bake's room) are refused before
+// anything is made, the work stays at 512, a save writes 40 files of 512 and Setup.ini keeps 512.
+// The same machine with 9 GB of swap would take them: swap counts (4 groups here, which need
+// 1.4 GB: 100 MB and 2 GB of swap take them, 100 MB alone does not).
 TEST_F(TextureMemory, ASizeTheMachineCannotGiveIsRefusedAndSwapCounts) {
   {
     const FakeMachine machine(1 * kGiB, 0);
@@ -149,7 +159,7 @@ TEST_F(TextureMemory, ASizeTheMachineCannotGiveIsRefusedAndSwapCounts) {
   EXPECT_EQ(messages.size(), 1u);
   messages.clear();
   {
-    const FakeMachine machine(100 * kMiB, 1 * kGiB);
+    const FakeMachine machine(100 * kMiB, 2 * kGiB);
     W->AcTextureSize2048->trigger();
   }
   EXPECT_TRUE(messages.empty()) << messages.front();
@@ -181,8 +191,8 @@ TEST_F(TextureMemory, TheProcesssOwnLimitsWinOverTheMachinesMemory) {
   }
 }
 
-// 3 GB available and TxWidth=2048 stored: the start says so and comes up at 1024, whose 1.3 GB
-// (with the room to spare) fit.
+// 3 GB available and TxWidth=2048 stored: the start says so and comes up at 1024, whose 2.7 GB
+// (with a bake's and the program's room) fit.
 TEST_F(TextureMemory, AStartOnASmallerMachineComesUpAtTheLargestSizeItCanGive) {
   TxWidth = 2048;
   const FakeMachine machine(3 * kGiB, 0);
@@ -217,4 +227,85 @@ TEST_F(TextureMemory, TheSizeInUseKeepsTheLayers) {
   EXPECT_TRUE(messages.empty()) << messages.front();
   ExpectSize(512);
   ExpectTextures(work);
+}
+
+// Setup.ini says 2048 and four groups come: the start takes the largest size at which every bake
+// still has room, and Texture > Size judges that room alike, from 512 and from the size taken.
+// The machine's memory is both what the kernel reports and what the allocations can have, so a
+// shade bake with cast shadows and ambient occlusion at the size taken must find its maps. (With
+// the resolution 1024 the bakes' depth map takes 108 MB: four groups need 424 MB at 512, 604 MB
+// at 1024 and 1324 MB at 2048.)
+TEST_F(TextureMemory, AStartAndTheSizeMenuTakeTheSameSizesAndEveryShadeBakeFits) {
+  struct Case {
+    std::uint64_t memory;
+    int taken;
+  } const cases[] = {{500 * kMiB, 512}, {1 * kGiB, 1024}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.memory / kMiB << " MB");
+    std::filesystem::remove(SettingsFile());
+    ResetSettingsToDefaults();
+    messages.clear();
+    TxWidth = 2048;
+    AOValue = 50, AOParticle = 1;
+    const FakeMachine machine(c.memory, 0);
+    const MemoryLimit allocations(std::size_t(c.memory) - CheckedBytesHeld());
+    OpenModelOfGroups(4);
+    EXPECT_EQ(messages, std::vector<std::string>{"Not enough memory to make the textures 2048 \u00d7 2048 for 4 "
+                                                 "texture groups; they are " + SizeText(c.taken) + "."});
+    ExpectSize(c.taken);
+
+    ExpectAShadeBakeRuns();
+
+    W->AcTextureSize0512->trigger();
+    W->AcTextureSize1024->trigger();
+    const int refused = c.taken == 512 ? 1024 : 2048;
+    if (refused == 2048) W->AcTextureSize2048->trigger();
+    EXPECT_EQ(messages, std::vector<std::string>{"Not enough memory to make the textures " + SizeText(refused) +
+                                                 " for 4 texture groups; they stay " + SizeText(c.taken) + "."});
+    ExpectSize(c.taken);
+    CloseWindow();
+  }
+}
+
+// Four groups at 1024 with the resolution 512 on a machine of 760 MB: the bakes' depth map takes
+// 27 MB at the resolution 512, 108 MB at 1024 and 432 MB at 2048, where the bakes would not fit
+// beside the textures (928 MB). Texture > Resolution > 2048 is refused and the resolution stays
+// 512, in the menu, for the bakes and in Setup.ini; 1024 is taken, and 512 again. The start reads
+// the resolution before it chooses the size: with 2048 stored it comes up at 512 (748 MB).
+TEST_F(TextureMemory, AFinerResolutionWhoseBakesDoNotFitIsRefusedAndTheResolutionStays) {
+  const FakeMachine machine(760 * kMiB, 0);
+  TxWidth = 1024;
+  DepthMapWidth = 512;
+  AOValue = 50, AOParticle = 1;
+  OpenModelOfGroups(4);
+  ASSERT_TRUE(messages.empty()) << messages.front();
+  ExpectSize(1024);
+  auto expectResolution = [&](int resolution) {
+    const std::pair<QAction*, int> resolutions[] = {
+        {W->AcTextureResolution0512, 512}, {W->AcTextureResolution1024, 1024}, {W->AcTextureResolution2048, 2048}};
+    EXPECT_EQ(DepthMapWidth, resolution);
+    for (const auto& [action, tag] : resolutions) EXPECT_EQ(action->isChecked(), tag == resolution) << tag;
+  };
+
+  W->AcTextureResolution2048->trigger();
+  EXPECT_EQ(messages, std::vector<std::string>{"Not enough memory to bake at the resolution 2048 with the textures "
+                                               "1024 \u00d7 1024 for 4 texture groups; it stays 512."});
+  expectResolution(512);
+  ExpectAShadeBakeRuns();
+
+  W->AcTextureResolution1024->trigger();
+  expectResolution(1024);
+  W->AcTextureResolution0512->trigger();
+  expectResolution(512);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  CloseWindow();
+  EXPECT_NE(ReadTextFile(SettingsFile()).find("\nDepthMapWidth=512\n"), std::string::npos);
+
+  WriteTextFile(SettingsFile(), "[Setup]\nTxWidth=1024\nDepthMapWidth=2048\n");
+  ResetSettingsToDefaults();
+  OpenModelOfGroups(4);
+  EXPECT_EQ(messages, std::vector<std::string>{"Not enough memory to make the textures 1024 \u00d7 1024 for 4 "
+                                               "texture groups; they are 512 \u00d7 512."});
+  ExpectSize(512);
+  expectResolution(2048);
 }

@@ -1,3 +1,4 @@
+#include "bake/bake_memory.h"
 #include "bake/sources.h"
 #include "bake/texture_set.h"
 #include "core_support.h"
@@ -83,8 +84,10 @@ TEST_F(TextureSetTest, CreateFittingTakesTheFirstWidthTheMachineCanGive) {
   EXPECT_TRUE(Textures[1]->Tx[3].b);
   EXPECT_TRUE(Textures[1]->Tx[3].bmp == work);
 
+  // At 512 two groups need 0.4 GB with a bake's and the program's room: they fit only because the
+  // set at 1024 and its pictures in the 3D view go (72 MB).
   const int all[] = {2048, 1024, 512};
-  const FakeMachine machine(265 * kMiB, 0);
+  const FakeMachine machine(360 * kMiB, 0);
   EXPECT_EQ(TxCreateFitting(2, all), 512);
   EXPECT_EQ(TxWidth, 512);
   ASSERT_EQ(TxCount, 2);
@@ -136,34 +139,55 @@ TEST_F(TextureSetTest, DefaultPlacementsFollowTheModelKind) {
 
 }  // namespace
 
-// Whether a set of textures fits is decided from what the machine can give, with room to spare
-// for the rest of the program; the memory of the set being replaced counts as free.
+// Whether a set of textures fits is decided from what the machine can give: the textures with
+// their pictures in the 3D view and every bake at their size (14 layers per group, two maps of
+// doubles and the depth map of the resolution given) and the room for the rest of the program.
+// What the set being replaced gives back counts as free, memory and address space alike; what the
+// program has mapped since its start has been taken from its room, but not the bake's buffers'.
 TEST(TexturesFitMachine, DecidesFromTheMachinesMemoryAndTheSetItReplaces) {
   constexpr std::uint64_t MB = std::uint64_t(1) << 20, GB = std::uint64_t(1) << 30;
   constexpr std::uint64_t kUnbounded = TMachineMemory::kUnbounded;
-  const std::uint64_t set2048 = 40 * 7 * std::uint64_t(2048 * 2048 * 4);  // what 40 groups at 2048 free
+  // At the resolution 1024 the depth map of a shade bake has 3071 x 3071 cells of 12 bytes.
+  const std::uint64_t depthMap = std::uint64_t(3071) * 3071 * 12;
+  const std::uint64_t set2048 = 40 * 9 * std::uint64_t(2048 * 2048 * 4);  // what 40 groups at 2048 give back
+  const std::uint64_t oneAt512 = 14 * MB + 4 * MB + depthMap + kTexturesProgramRoom;  // 0.4 GB
+  const std::uint64_t fortyAt512 = 40 * 14 * MB + 4 * MB + depthMap + kTexturesProgramRoom;  // 0.9 GB
+  const std::uint64_t fortyAt512Alone = fortyAt512 - kTexturesProgramRoom;  // and every bake
   struct Case {
     const char* what;
     TMachineMemory machine;
     int count, width;
     std::uint64_t freed;
     bool fits;
+    int resolution = 1024;
   };
   const Case cases[] = {
-      {"1 GB, no swap: 40 groups at 2048 (5.4 GB)", {1 * GB, kUnbounded}, 40, 2048, 0, false},
-      {"1 GB, no swap: 40 groups at 512 (0.6 GB with the room)", {1 * GB, kUnbounded}, 40, 512, 0, true},
+      {"1 GB, no swap: 40 groups at 2048 (9.6 GB)", {1 * GB, kUnbounded}, 40, 2048, 0, false},
+      {"1 GB, no swap: 40 groups at 512 (0.9 GB)", {1 * GB, kUnbounded}, 40, 512, 0, true},
       {"3 GB, no swap: 40 groups at 2048", {3 * GB, kUnbounded}, 40, 2048, 0, false},
-      {"3 GB, no swap: 40 groups at 1024 (1.3 GB)", {3 * GB, kUnbounded}, 40, 1024, 0, true},
-      {"1 GB and 8 GB of swap: 40 groups at 2048", {9 * GB, kUnbounded}, 40, 2048, 0, true},
+      {"3 GB, no swap: 40 groups at 1024 (2.7 GB)", {3 * GB, kUnbounded}, 40, 1024, 0, true},
+      {"2 GB: 40 groups at 1024 with no room for a bake's maps", {2 * GB, kUnbounded}, 40, 1024, 0, false},
+      {"1 GB and 9 GB of swap: 40 groups at 2048", {10 * GB, kUnbounded}, 40, 2048, 0, true},
       {"1 GB, with 40 groups at 2048 going: 1024", {1 * GB, kUnbounded}, 40, 1024, set2048, true},
       {"the room for the program is kept", {kTexturesProgramRoom, kUnbounded}, 1, 512, 0, false},
-      {"exactly enough", {kTexturesProgramRoom + 9 * 1024 * 1024, kUnbounded}, 1, 512, 0, true},
-      {"1.5 GB of address space with 0.6 GB mapped: 40 at 512", {20 * GB, 900 * MB}, 40, 512, 0, true},
-      {"1.5 GB of address space with 0.6 GB mapped: 40 at 1024", {20 * GB, 900 * MB}, 40, 1024, 0, false},
-      {"freed memory is no free address space", {20 * GB, 900 * MB}, 40, 1024, set2048, false},
-      {"room for the stacks of threads still to come", {20 * GB, 900 * MB, 200 * MB}, 40, 512, 0, true},
-      {"no room for them", {20 * GB, 900 * MB, 300 * MB}, 40, 512, 0, false},
+      {"exactly enough", {oneAt512, kUnbounded}, 1, 512, 0, true},
+      {"a byte less", {oneAt512 - 1, kUnbounded}, 1, 512, 0, false},
+      {"address space for 40 at 512", {20 * GB, fortyAt512}, 40, 512, 0, true},
+      {"not for 40 at 1024", {20 * GB, 2 * GB}, 40, 1024, 0, false},
+      {"freed layers give their address space back", {20 * GB, fortyAt512 - 360 * MB}, 40, 512, 360 * MB, true},
+      {"room for the stacks of threads still to come", {20 * GB, fortyAt512 + 70 * MB, 70 * MB}, 40, 512, 0, true},
+      {"no room for them", {20 * GB, fortyAt512 + 70 * MB, 71 * MB}, 40, 512, 0, false},
+      {"what the program mapped since its start came from its room",
+       {20 * GB, fortyAt512 - 100 * MB, 0, 600 * MB, 500 * MB}, 40, 512, 0, true},
+      {"the same without that growth", {20 * GB, fortyAt512 - 100 * MB, 0, 600 * MB, 600 * MB}, 40, 512, 0, false},
+      {"the set being replaced is no growth",
+       {20 * GB, fortyAt512 - 461 * MB, 0, 960 * MB, 500 * MB}, 40, 512, 360 * MB, false},
+      {"grown far beyond its room: the bake's buffers keep theirs",
+       {20 * GB, fortyAt512Alone + kBakeBuffersRoom - 1, 0, 3 * GB, 1 * GB}, 40, 512, 0, false},
+      {"with room for them", {20 * GB, fortyAt512Alone + kBakeBuffersRoom, 0, 3 * GB, 1 * GB}, 40, 512, 0, true},
+      {"the resolution 2048: its depth map is 0.45 GB", {fortyAt512 + 300 * MB, kUnbounded}, 40, 512, 0, false, 2048},
+      {"the resolution 512: 28 MB", {fortyAt512 - 80 * MB, kUnbounded}, 40, 512, 0, true, 512},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(TexturesFitMachine(c.machine, c.count, c.width, c.freed), c.fits) << c.what;
+    EXPECT_EQ(TexturesFitMachine(c.machine, c.count, c.width, c.resolution, c.freed), c.fits) << c.what;
 }

@@ -4,11 +4,15 @@
 #include <cmath>
 
 #include "bake/ambient_occlusion.h"
+#include "bake/bake_memory.h"
 #include "bake/depth_map.h"
 #include "bake/shade_compositing.h"
 #include "bake/shade_support.h"
 #include "bake/shade_worker.h"
 #include "bake/sources.h"
+#include "bake/sumi_draw.h"
+#include "platform/random.h"
+#include "support/memory_limit.h"
 
 namespace {
 
@@ -33,10 +37,11 @@ void ExpectShadowLayersUntouched(int groups) {
 
 TEST_F(WorkerBakeTest, ProgressMaxima) {
   struct Case {
-    int selfShadow, aoValue, groups, max;
-  } cases[] = {{0, 0, 3, 300}, {100, 0, 3, 600}, {0, 25, 2, 600}, {100, 50, 3, 900}, {100, 50, 0, 0}};
+    int selfShadow, aoValue, groups, max, shadingType = 0;
+  } cases[] = {{0, 0, 3, 300},   {100, 0, 3, 600},      {0, 25, 2, 600},      {100, 50, 3, 900},
+               {100, 50, 0, 0},  {100, 50, 3, 300, 3},  {0, 0, 2, 200, 3}};  // Sumi: no map stage
   for (const Case& c : cases) {
-    SelfShadow = c.selfShadow, AOValue = c.aoValue;
+    SelfShadow = c.selfShadow, AOValue = c.aoValue, ShadingType = c.shadingType;
     EXPECT_EQ(ShadowBakeMaxStatus(c.groups), c.max);
   }
   BakeType = 1;
@@ -165,6 +170,82 @@ TEST_F(WorkerBakeTest, FailureEndsTheWorkerAndFreesTheDepthMap) {
   EXPECT_TRUE(DepthMap.empty());
 }
 
+// A map of doubles per group is twice a layer: a bake makes only the maps whose factor it weighs.
+// With room for its copy of the shadow layers, the writing stage's two maps, a megabyte for its
+// walks and, where cast shadows or ambient occlusion are on, their maps and the depth map, it runs,
+// and writes what a bake with room for every map writes.
+TEST_F(WorkerBakeTest, OnlyTheMapsTheSettingsUseAreMade) {
+  constexpr int kGroups = 4, kDepthMapWidth = 32;
+  TxWidth = 256;
+  AOParticle = 2;
+  const std::size_t layer = 256 * 256 * 4, map = 256 * 256 * 8, slack = 1 << 20;
+  const std::size_t depthMap = std::size_t(DepthMapBytes(int(ShadeDepthMapWidth(kDepthMapWidth))));
+  struct Case {
+    int selfShadow, aoValue;
+    std::size_t room;
+  } const cases[] = {
+      {0, 0, kGroups * layer + 2 * map + slack},
+      {100, 0, kGroups * (layer + map) + 2 * map + depthMap + slack},
+      {0, 50, kGroups * (layer + map) + 2 * map + depthMap + slack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Shadow " << c.selfShadow << ", AO Rate " << c.aoValue);
+    SelfShadow = c.selfShadow, AOValue = c.aoValue;
+    TOBJStates m = MakeSphere(kGroups);
+    TxCreate(kGroups);
+    RandomSeed(5);
+    ShadowBakeRun(m, kLight, kEye, kDepthMapWidth);
+    std::vector<Bitmap> roomy;
+    for (int g = 0; g < kGroups; ++g) roomy.push_back(Textures[g]->Tx[6].bmp);
+    TxCreate(kGroups);
+    RandomSeed(5);
+    {
+      const MemoryLimit limit(c.room);
+      EXPECT_NO_THROW(ShadowBakeRun(m, kLight, kEye, kDepthMapWidth));
+    }
+    for (int g = 0; g < kGroups; ++g) EXPECT_TRUE(Textures[g]->Tx[6].bmp == roomy[g]) << "group " << g;
+  }
+}
+
+// The Sumi style draws from the model alone: with cast shadows and ambient occlusion on, a Sumi
+// bake makes no map and no depth map (it runs with room for its copy of the shadow layers and its
+// two maps only) and writes what its stage draws. It still makes the ambient stage's draw, so the
+// bake after it is the one that follows a single draw.
+TEST_F(WorkerBakeTest, ASumiBakeMakesNoMapsAndTheNextBakeDrawsAsBefore) {
+  constexpr int kGroups = 3;
+  TxWidth = 512;
+  SelfShadow = 100, AOValue = 50, AOParticle = 1;
+  ShadingType = 3;
+  SumiLine = 3, SumiStrength = 1;
+  const TOBJStates m = MakeSphere(kGroups);
+  TxCreate(kGroups);
+  TestContext tc;
+  TxDrawShadowSumi(m, tc.ctx);
+  std::vector<Bitmap> drawn;
+  for (int g = 0; g < kGroups; ++g) drawn.push_back(Textures[g]->Tx[6].bmp);
+
+  TOBJStates w = m;
+  TxCreate(kGroups);
+  RandomSeed(5);
+  {
+    // A megabyte for its walks: less than the maps of one kind (a map per group, 6 MB).
+    const std::size_t layer = 512 * 512 * 4, map = 512 * 512 * 8, slack = 1 << 20;
+    const MemoryLimit limit(kGroups * layer + 2 * map + slack);
+    EXPECT_NO_THROW(ShadowBakeRun(w, kLight, kEye, 64));
+  }
+  for (int g = 0; g < kGroups; ++g) EXPECT_TRUE(Textures[g]->Tx[6].bmp == drawn[g]) << "group " << g;
+  ShadingType = 0;
+  ShadowBakeRun(w, kLight, kEye, 64);
+  std::vector<Bitmap> after;
+  for (int g = 0; g < kGroups; ++g) after.push_back(Textures[g]->Tx[6].bmp);
+
+  TxCreate(kGroups);
+  RandomSeed(5);
+  RandomDouble();
+  ShadowBakeRun(w, kLight, kEye, 64);
+  for (int g = 0; g < kGroups; ++g) EXPECT_TRUE(Textures[g]->Tx[6].bmp == after[g]) << "group " << g;
+}
+
 // The texel of the centroid of the face whose normal is closest to direction D.
 std::pair<int, int> TexelFacing(const TOBJStates& m, const TDbl3D& D) {
   const TObjFace* best = nullptr;
@@ -215,9 +296,9 @@ TEST_F(WorkerBakeTest, SumiBakeOfACube) {
   TOBJStates m = MakeCube();
   TxCreate(1);
   TTxCSShadeWorker w(&m, kLight, kEye, 32);
-  EXPECT_EQ(w.MaxStatus, 200);  // depth map (SelfShadow 100) and the Sumi stage
+  EXPECT_EQ(w.MaxStatus, 100);  // the Sumi stage alone: it needs no depth map (SelfShadow 100)
   RunWorker(w);
-  EXPECT_EQ(w.Status(), 200);
+  EXPECT_EQ(w.Status(), 100);
   EXPECT_EQ(Textures[0]->Tx[6].bmp.Map().GetPixel(10, 1), 0xCD000000u);
 }
 

@@ -1,6 +1,10 @@
 // What memory the machine can still give, read from the kernel's reports of a machine the test
 // makes up: available memory and swap, control groups of both hierarchies, an address-space limit.
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <thread>
 
 #include "platform/machine_memory.h"
 #include "support/fake_machine.h"
@@ -63,6 +67,27 @@ TEST(MachineMemory, TheTightestLimitWins) {
     EXPECT_EQ(memory.Resident, c.resident);
     EXPECT_EQ(memory.AddressSpace, c.addressSpace);
   }
+}
+
+// Under an address-space limit the stacks of the threads still to start are kept free. The
+// toolkit's thread pool has up to one thread per processor; those there now have their stacks
+// mapped already, so they are not counted again.
+TEST(MachineMemory, OnlyTheToolkitsThreadsStillToStartCountForTheirStacks) {
+  std::size_t stack = 0;
+  pthread_attr_t defaults;
+  ASSERT_EQ(pthread_getattr_default_np(&defaults), 0);
+  pthread_attr_getstacksize(&defaults, &stack);
+  pthread_attr_destroy(&defaults);
+  const std::uint64_t processors = std::max(1u, std::thread::hardware_concurrency());
+  FakeMachine machine(3 * kGiB, 0);
+  EXPECT_EQ(MachineMemoryNow().ThreadStacks, 0u) << "without an address-space limit";
+  machine.LimitAddressSpace(2 * kGiB, 600 * kMiB);
+  const std::uint64_t none = MachineMemoryNow().ThreadStacks;
+  EXPECT_GE(none, processors * stack);
+  machine.ToolkitThreads(1);
+  EXPECT_EQ(MachineMemoryNow().ThreadStacks, none - stack);
+  machine.ToolkitThreads(int(processors) + 3);
+  EXPECT_EQ(MachineMemoryNow().ThreadStacks, none - processors * stack);
 }
 
 // This machine's own reports are read: there is memory, and no more than the process could map.

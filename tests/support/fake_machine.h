@@ -54,6 +54,12 @@ class FakeMachine {
                                   std::to_string(limit) + "           unlimited            bytes     \n");
     Write("proc/self/status", "Name:\tvelune4\nVmPeak:\t 9999999 kB\nVmSize:\t" + Kilobytes(mapped));
   }
+  // The process has count threads of the toolkit's thread pool ("Thread (pooled)") beside its own.
+  void ToolkitThreads(int count) {
+    std::filesystem::remove_all(root_.File("proc/self/task"));
+    Write("proc/self/task/1/comm", "velune4\n");
+    for (int i = 0; i < count; ++i) Write("proc/self/task/" + std::to_string(100 + i) + "/comm", "Thread (pooled)\n");
+  }
   // A kernel too old to estimate the available memory: it reports MemFree (half of it) and Cached
   // (a quarter of it) only.
   void WithoutEstimate() { WriteMemoryReport(false); }

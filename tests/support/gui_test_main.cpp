@@ -14,7 +14,7 @@ extern "C" const char* __tsan_default_options() { return "allocator_may_return_n
 // Window tests: one application object for the program, on the X server that `make test` starts.
 // Listing the tests (at build time, without a display) needs no application object.
 int main(int argc, char** argv) {
-  BoundMallocArenas();  // as the program (no effect under a sanitizer's own allocator)
+  BoundMallocAddressSpace();  // as the program (no effect under a sanitizer's own allocator)
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   TApplication app(argc, argv);  // the program's own

@@ -12,7 +12,7 @@ extern "C" const char* __asan_default_options() {
 extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 
 int main(int argc, char** argv) {
-  BoundMallocArenas();  // as the program (no effect under a sanitizer's own allocator)
+  BoundMallocAddressSpace();  // as the program (no effect under a sanitizer's own allocator)
   ::testing::InitGoogleTest(&argc, argv);
   // Warnings go to the record that the tests inspect, not to a dialog.
   SetWarningHandler(nullptr);

@@ -6,7 +6,7 @@
 #include "ui/application.h"
 
 int main(int argc, char** argv) {
-  BoundMallocArenas();
+  BoundMallocAddressSpace();
   TApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
