@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "bake/depth_map.h"
+#include "platform/machine_memory.h"
 
 double ShadeDepthMapWidth(int dpWidth) { return std::round(1.5 * dpWidth); }
 
@@ -22,5 +23,5 @@ std::uint64_t ShadeBakeBytes(int Count, int width, int dpWidth) {
   // Per group the copy of its shadow layer, a shadow map and an ambient-occlusion map; the writing
   // stage's two maps (the Sumi style's two as well); the depth map.
   const std::uint64_t bytes = count * cells * (4 + 2 * sizeof(double)) + 2 * cells * sizeof(double);
-  return depthMap > UINT64_MAX - bytes ? UINT64_MAX : bytes + depthMap;
+  return SaturatingAdd(bytes, depthMap);
 }

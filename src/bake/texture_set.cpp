@@ -18,10 +18,14 @@ const TAlphaColor TxBkColors[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
 namespace {
 
 std::uint64_t LayerBytes(int width) { return std::uint64_t(width) * std::uint64_t(width) * 4; }
+// pictures layer-sized pictures for each of Count textures.
+std::uint64_t PerTextureBytes(int Count, int pictures, int width) {
+  return std::uint64_t(std::max(Count, 0)) * std::uint64_t(pictures) * LayerBytes(width);
+}
 // The seven layers of Count textures.
-std::uint64_t SetLayersBytes(int Count, int width) { return std::uint64_t(std::max(Count, 0)) * 7 * LayerBytes(width); }
+std::uint64_t SetLayersBytes(int Count, int width) { return PerTextureBytes(Count, 7, width); }
 // The 3D view's picture of each of Count textures and the graphics driver's copy of it.
-std::uint64_t ViewPicturesBytes(int Count, int width) { return std::uint64_t(std::max(Count, 0)) * 2 * LayerBytes(width); }
+std::uint64_t ViewPicturesBytes(int Count, int width) { return PerTextureBytes(Count, 2, width); }
 // The memory that Count textures at width take while they are in use: their layers and pictures.
 std::uint64_t TexturesInUseBytes(int Count, int width) {
   return SetLayersBytes(Count, width) + ViewPicturesBytes(Count, width);
@@ -58,16 +62,16 @@ bool TxAnyLayerUsed() {
 }  // namespace
 
 bool TexturesFitMachine(const TMachineMemory& machine, int Count, int width, int dpWidth, std::uint64_t freed) {
-  const auto plus = [](std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; };
-  const auto less = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; };
-  const std::uint64_t textures = plus(TexturesInUseBytes(Count, width), ShadeBakeBytes(Count, width, dpWidth));
+  const std::uint64_t textures =
+      SaturatingAdd(TexturesInUseBytes(Count, width), ShadeBakeBytes(Count, width, dpWidth));
   // What the program has mapped since its start beside its textures and their pictures (its
   // windows shown, its threads started) it has taken from its room: counted once, not again. The
   // bake's own buffers keep their room however much that was.
-  const std::uint64_t grown = less(less(machine.Mapped, freed), machine.MappedAtStart);
-  const std::uint64_t room = std::max(less(plus(kTexturesProgramRoom, machine.ThreadStacks), grown), kBakeBuffersRoom);
-  return plus(textures, kTexturesProgramRoom) <= plus(machine.Resident, freed) &&
-         plus(textures, room) <= plus(machine.AddressSpace, freed);
+  const std::uint64_t grown = SaturatingSub(SaturatingSub(machine.Mapped, freed), machine.MappedAtStart);
+  const std::uint64_t room =
+      std::max(SaturatingSub(SaturatingAdd(kTexturesProgramRoom, machine.ThreadStacks), grown), kBakeBuffersRoom);
+  return SaturatingAdd(textures, kTexturesProgramRoom) <= SaturatingAdd(machine.Resident, freed) &&
+         SaturatingAdd(textures, room) <= SaturatingAdd(machine.AddressSpace, freed);
 }
 
 bool TexturesLeaveRoomToBake(int dpWidth) {
@@ -95,7 +99,8 @@ int TxCreateFitting(int Count, std::span<const int> Widths) {
   const TMachineMemory machine = MachineMemoryNow();
   // The set still held, and the 3D view's pictures of the one there was, which the new set's
   // pictures replace. A released set's layers are already counted free by the figures.
-  const std::uint64_t freed = ViewPicturesBytes(wasCount, wasWidth) + (released ? 0 : SetLayersBytes(wasCount, wasWidth));
+  const std::uint64_t freed =
+      ViewPicturesBytes(wasCount, wasWidth) + (released ? 0 : SetLayersBytes(wasCount, wasWidth));
   for (const int width : Widths) {
     if (!TexturesFitMachine(machine, Count, width, DepthMapWidth, freed)) continue;
     TxWidth = width;

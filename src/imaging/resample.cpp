@@ -63,16 +63,12 @@ void IEResampleIEBitmap(const Bitmap& src, Bitmap& dst, std::uint8_t filter) {
   } else if (filter == 0) {
     IEBmpStretchEx(src, dst);
   } else if (filter <= 11) {
-    ResampleWeightedByAlpha(src, dst, [filter](const Bitmap& s, Bitmap& d) { ResampleEx(s, d, filter); });
+    // Mixed weighted by alpha (see the header): a picture whose alpha varies goes premultiplied.
+    if (UniformAlpha(src)) {
+      ResampleEx(src, dst, filter);
+    } else {
+      ResampleEx(PremultipliedCopy(src), dst, filter);
+      Unpremultiply(dst);
+    }
   }
-}
-
-void ResampleWeightedByAlpha(const Bitmap& src, Bitmap& dst,
-                             const std::function<void(const Bitmap&, Bitmap&)>& resample) {
-  if (UniformAlpha(src)) {
-    resample(src, dst);
-    return;
-  }
-  resample(PremultipliedCopy(src), dst);
-  Unpremultiply(dst);
 }

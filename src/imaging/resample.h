@@ -9,7 +9,6 @@
 // A picture of one alpha throughout, every opaque one included, is resampled byte for byte as it
 // stands, without a copy.
 #include <cstdint>
-#include <functional>
 
 #include "platform/bitmap.h"
 
@@ -26,7 +25,3 @@ void FMXResample(Bitmap& bmp, int width, int height, std::uint8_t filter);
 // otherwise the resampler of the filter number. A filter number above 11 draws nothing.
 void IEResampleIEBitmap(const Bitmap& src, Bitmap& dst, std::uint8_t filter);
 
-// resample(src, dst), which fills every pixel of dst (already of its final size, not src) by
-// mixing the four bytes of neighbouring pixels alike, weighted by alpha as above.
-void ResampleWeightedByAlpha(const Bitmap& src, Bitmap& dst,
-                             const std::function<void(const Bitmap&, Bitmap&)>& resample);

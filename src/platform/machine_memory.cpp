@@ -58,9 +58,6 @@ std::optional<std::uint64_t> NumberFile(const std::string& path) {
   return NumberAt(text);
 }
 
-std::uint64_t Less(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
-std::uint64_t Plus(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
-
 // The kernel's estimate of memory that can be had without swapping, plus free swap.
 std::uint64_t SystemRoom() {
   std::optional<std::uint64_t> available = KilobytesLine("/proc/meminfo", "MemAvailable:");
@@ -69,9 +66,9 @@ std::uint64_t SystemRoom() {
     const auto free = KilobytesLine("/proc/meminfo", "MemFree:");
     const auto cached = KilobytesLine("/proc/meminfo", "Cached:");
     if (!free) return TMachineMemory::kUnbounded;
-    available = Plus(*free, cached.value_or(0));
+    available = SaturatingAdd(*free, cached.value_or(0));
   }
-  return Plus(*available, KilobytesLine("/proc/meminfo", "SwapFree:").value_or(0));
+  return SaturatingAdd(*available, KilobytesLine("/proc/meminfo", "SwapFree:").value_or(0));
 }
 
 // The room under the memory limits of the group at path (below the controller's mount folder)
@@ -87,7 +84,7 @@ std::uint64_t GroupRoom(const std::string& mount, std::string path, const char* 
       std::string rest;
       const std::uint64_t inactive =
           FindLine(folder + "memory.stat", inactive_key, rest) ? NumberAt(rest).value_or(0) : 0;
-      room = std::min(room, Less(*limit, Less(*use, inactive)));
+      room = std::min(room, SaturatingSub(*limit, SaturatingSub(*use, inactive)));
     }
     if (path.empty() || path == "/") break;
     const std::size_t slash = path.rfind('/');
@@ -186,7 +183,7 @@ TMachineMemory MachineMemoryNow() noexcept {
       memory.Mapped = KilobytesLine("/proc/self/status", "VmSize:").value_or(0);
       if (!mapped_at_start) mapped_at_start = memory.Mapped;
       memory.MappedAtStart = *mapped_at_start;
-      memory.AddressSpace = Less(*limit, memory.Mapped);
+      memory.AddressSpace = SaturatingSub(*limit, memory.Mapped);
       memory.ThreadStacks = ThreadStacks();
     }
   } catch (...) {

@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <string>
 
+// Byte counts that stop at the ends of their range instead of wrapping round: a + b, at most
+// UINT64_MAX, and a - b, at least 0.
+inline std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+inline std::uint64_t SaturatingSub(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+
 struct TMachineMemory {
   // Bytes that may still be written for the first time (become resident): the kernel's estimate
   // of available memory plus free swap (slow beats refused), bounded by the room under the memory

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <utility>
+#include <vector>
 
 #include "platform/path_text.h"
 #include "platform/quit_request.h"
@@ -21,14 +22,22 @@ std::function<void(TMessageKind, const std::string&)>& MessageResponder() {
   return responder;
 }
 
-QStringList NameFilterList(const std::string& filter) {
+// One filter of "Caption|*.png;*.x|Caption|...": its caption and its patterns, as written.
+struct FilterEntry {
+  QString caption, patterns;
+};
+
+std::vector<FilterEntry> FilterEntries(const std::string& filter) {
   const QStringList parts = QString::fromStdString(filter).split('|');
+  std::vector<FilterEntry> entries;
+  for (int i = 0; i + 1 < parts.size(); i += 2) entries.push_back({parts[i], parts[i + 1]});
+  return entries;
+}
+
+QStringList NameFilterList(const std::string& filter) {
   QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(';', ' ');
-    filters << parts[i] + " (" + patterns + ")";
-  }
+  for (const FilterEntry& entry : FilterEntries(filter))
+    filters << entry.caption + " (" + QString(entry.patterns).replace(';', ' ') + ")";
   return filters;
 }
 
@@ -91,10 +100,9 @@ bool TSaveDialog::Execute(QWidget* parent) {
 }
 
 std::string TSaveDialog::FilterExt() const {
-  const QStringList parts = QString::fromStdString(Filter).split('|');
-  const qsizetype at = 2 * qsizetype(FilterIndex) - 1;
-  if (FilterIndex < 1 || at >= parts.size()) return {};
-  const QString pattern = parts[at].section(';', 0, 0).trimmed();
+  const std::vector<FilterEntry> entries = FilterEntries(Filter);
+  if (FilterIndex < 1 || std::size_t(FilterIndex) > entries.size()) return {};
+  const QString pattern = entries[std::size_t(FilterIndex) - 1].patterns.section(';', 0, 0).trimmed();
   if (!pattern.startsWith(QStringLiteral("*.")) || pattern.size() < 3 || pattern.indexOf('*', 1) >= 0)
     return {};
   return pattern.mid(1).toStdString();
